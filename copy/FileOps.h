@@ -1,0 +1,46 @@
+// The file-system operations that the listing and the copy run need. The
+// Win32 implementation lives in winfs/; tests supply their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DirEntry {
+    std::string name;          // stored name, ANSI bytes
+    std::uint32_t attributes;  // FILE_ATTRIBUTE_* bits
+};
+
+namespace attr {
+inline constexpr std::uint32_t kHidden = 0x2;
+inline constexpr std::uint32_t kSystem = 0x4;
+inline constexpr std::uint32_t kVolume = 0x8;
+inline constexpr std::uint32_t kDirectory = 0x10;
+}  // namespace attr
+
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    // The process's current directory, as the system reports it.
+    virtual std::string CurrentFolder() = 0;
+    // The full path of a relative, rooted or drive-relative text, resolved
+    // against the current directory (and the named drive's own one).
+    virtual bool FullPath(const std::string& path, std::string& full) = 0;
+    // Makes `path` the current directory; on failure nothing changes.
+    virtual bool EnterFolder(const std::string& path) = 0;
+    // Every entry matching `pattern`, in the order the system gives them.
+    // False when the enumeration cannot start.
+    virtual bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) = 0;
+    // Whether `path` names an existing file (not a folder).
+    virtual bool IsFile(const std::string& path) = 0;
+    // Copies source over target, replacing an existing file. Returns 0 when
+    // the copy succeeded, otherwise the system's error code read at once.
+    virtual std::uint32_t CopyReplacing(const std::string& source, const std::string& target) = 0;
+    // The system's text for an error code, as it stands; empty when there is none.
+    virtual std::string ErrorText(std::uint32_t code) = 0;
+    // Three-way comparison in the user's locale, ignoring letter case.
+    virtual int CompareNoCase(const std::string& a, const std::string& b) = 0;
+    // Whether a byte begins a double-byte character in the ANSI code page.
+    virtual bool IsLeadByte(unsigned char byte) = 0;
+};

@@ -1,0 +1,105 @@
+#include "Listing.h"
+
+#include <algorithm>
+
+#include "FileOps.h"
+#include "Paths.h"
+
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsFromDriveRoot(const std::string& text) {
+    return text.size() >= 3 && IsDriveLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+}
+
+bool IsShare(const std::string& text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsAsciiNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+}
+
+// The length of "\\server\share" at the start of a share path, or 0.
+std::size_t ShareRootLength(const std::string& path) {
+    if (!IsShare(path)) return 0;
+    const std::size_t server = path.find('\\', 2);
+    if (server == std::string::npos || server == 2) return 0;
+    const std::size_t share = path.find('\\', server + 1);
+    return share == std::string::npos ? path.size() : share;
+}
+
+std::string WithoutOneBackslash(const std::string& text, FileOps& fs) {
+    return EndsWithBackslash(text, fs) ? text.substr(0, text.size() - 1) : text;
+}
+
+// Whether the folder the system reports as current is the folder that the
+// text named: its own (last) name equals the folder name byte for byte. A
+// drive root or a share root has no name of its own and matches the text
+// that names it.
+bool ListedFolderIsNamed(const std::string& listed, const std::string& text, FileOps& fs) {
+    const std::string listedBare = WithoutOneBackslash(listed, fs);
+    const std::string textBare = WithoutOneBackslash(text, fs);
+    const bool driveRoot = listedBare.size() == 2 && listedBare[1] == ':';
+    const std::size_t share = ShareRootLength(listedBare);
+    if (driveRoot || (share != 0 && share == listedBare.size())) return EqualsAsciiNoCase(listedBare, textBare);
+    return UltimaCarpeta(listedBare, fs) == UltimaCarpeta(textBare, fs);
+}
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// The folder that holds the last name of `path`.
+std::string HoldingFolder(const std::string& path, FileOps& fs) {
+    const std::size_t at = LastDelimiter(path, "\\", fs);
+    if (at == std::string::npos) return path;
+    std::string folder = path.substr(0, at);
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    return folder;
+}
+
+NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
+    NameList names;
+    std::vector<DirEntry> entries;
+    if (!fs.ListEntries(FolderPrefix(folder, fs) + "*.*", entries)) return names;
+    constexpr std::uint32_t kSkipped = attr::kHidden | attr::kSystem | attr::kVolume;
+    for (DirEntry& entry : entries) {
+        if ((entry.attributes & kSkipped) != 0 || (entry.attributes & attr::kDirectory) == 0) continue;
+        if (entry.name == "." || entry.name == "..") continue;
+        names.push_back(std::move(entry.name));
+    }
+    // A stable sort keeps names equal but for letter case in the order of the
+    // enumeration, so that unique() keeps the one enumerated first.
+    std::stable_sort(names.begin(), names.end(),
+                     [&fs](const std::string& a, const std::string& b) { return fs.CompareNoCase(a, b) < 0; });
+    names.erase(std::unique(names.begin(), names.end(),
+                            [&fs](const std::string& a, const std::string& b) { return fs.CompareNoCase(a, b) == 0; }),
+                names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string UltimaCarpeta(const std::string& ruta, FileOps& fs) {
+    const std::size_t at = LastDelimiter(ruta, "\\", fs);
+    return at == std::string::npos ? ruta : ruta.substr(at + 1);
+}
+
+std::string ResolveFolderText(const std::string& carpeta, FileOps& fs) {
+    if (carpeta.empty() || IsFromDriveRoot(carpeta) || IsShare(carpeta)) return carpeta;
+    std::string full;
+    return fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta;
+}
+
+NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs) {
+    if (carpeta.empty()) return {};
+    const std::string text = ResolveFolderText(carpeta, fs);
+    std::string target = text;
+    const std::string last = UltimaCarpeta(text, fs);
+    if (!last.empty() && (HasWildcard(last) || fs.IsFile(text))) target = HoldingFolder(text, fs);
+    if (!fs.EnterFolder(target)) return {};
+    const std::string listed = fs.CurrentFolder();
+    if (!ListedFolderIsNamed(listed, text, fs)) return {};
+    return SortedSubfolders(listed, fs);
+}

@@ -1,0 +1,40 @@
+#include "Paths.h"
+
+#include "FileOps.h"
+
+std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, FileOps& fs) {
+    // Scan forward: only a forward scan knows which bytes are trail bytes.
+    std::size_t found = std::string_view::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (delimiters.find(text[i]) != std::string_view::npos) {
+            found = i;
+        } else if (byte >= 0x80 && fs.IsLeadByte(byte)) {
+            ++i;
+        }
+    }
+    return found;
+}
+
+bool EndsWithBackslash(std::string_view text, FileOps& fs) {
+    return !text.empty() && LastDelimiter(text, "\\", fs) == text.size() - 1;
+}
+
+std::string FolderPrefix(const std::string& folder, FileOps& fs) {
+    return EndsWithBackslash(folder, fs) ? folder : folder + '\\';
+}
+
+std::string Extension(const std::string& fileName, FileOps& fs) {
+    const std::size_t at = LastDelimiter(fileName, ".\\:", fs);
+    if (at == std::string::npos || fileName[at] != '.') return {};
+    return fileName.substr(at);
+}
+
+std::string TrimErrorText(std::string text) {
+    while (!text.empty()) {
+        const auto last = static_cast<unsigned char>(text.back());
+        if (last != '.' && last >= 33) break;
+        text.pop_back();
+    }
+    return text;
+}

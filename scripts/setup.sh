@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs with apt-get what the build and the tests need and is missing.
+# Sourced by the other scripts; usable on its own too.
+set -euo pipefail
+
+quorvane_packages=(
+  cmake g++ googletest
+  g++-mingw-w64-x86-64-posix
+  wine wine64
+  xvfb xdotool x11-utils imagemagick
+  clang libclang-rt-14-dev
+  passwd util-linux
+)
+
+quorvane_missing() {
+  local p missing=()
+  for p in "${quorvane_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  printf '%s\n' "${missing[@]}"
+}
+
+quorvane_setup() {
+  local missing
+  mapfile -t missing < <(quorvane_missing)
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  if [ "$(id -u)" != 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: need root or sudo to install: ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  quorvane_setup
+fi

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing, builds natively and for
+# Windows, and runs every test (the native ones, then the Windows ones under
+# Wine on a virtual display of its own). Exits non-zero when any test fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/setup.sh"
+quorvane_setup
+
+build="${QUORVANE_BUILD_DIR:-$root/build}"
+jobs="$(nproc)"
+status=0
+
+echo "== native build and tests"
+cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON >/dev/null
+cmake --build "$build/native" -j "$jobs"
+ctest --test-dir "$build/native" --output-on-failure -j "$jobs" || status=1
+
+echo "== Windows build"
+cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON >/dev/null
+cmake --build "$build/win64" -j "$jobs"
+
+echo "== Windows tests under Wine"
+source "$root/scripts/wine-env.sh"
+QUORVANE_WINE_USER="$(quorvane_wine_user)"
+export QUORVANE_WINE_USER
+if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -r "$build/win64/CMakeCache.txt"; then
+  echo "test: $QUORVANE_WINE_USER cannot read $build; the Windows tests run as root (read-only targets are not honoured)"
+  QUORVANE_WINE_USER=""
+fi
+trap quorvane_wine_stop EXIT
+quorvane_start_display
+quorvane_prepare_prefix "$build/wine/prefix"
+ctest --test-dir "$build/win64" --output-on-failure || status=1
+quorvane_wine_stop
+trap - EXIT
+
+exit "$status"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sourced: starts a virtual display and prepares a Wine prefix of our own in
+# the build folder. quorvane_wine_stop undoes both; it runs on exit.
+set -euo pipefail
+
+quorvane_display_pid=""
+
+quorvane_start_display() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -ac >/dev/null 2>&1 &
+  quorvane_display_pid=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "wine-env: the virtual display did not start" >&2
+  return 1
+}
+
+# The user the Windows tests run as when we are root.
+quorvane_wine_user() {
+  [ "$(id -u)" = 0 ] || return 0
+  local user=quorvane-test
+  id "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+  echo "$user"
+}
+
+# quorvane_prepare_prefix DIR [LOGPIXELS]
+quorvane_prepare_prefix() {
+  local prefix=$1 dpi=${2:-96}
+  mkdir -p "$prefix"
+  export WINEPREFIX="$prefix"
+  if [ -n "${QUORVANE_WINE_USER:-}" ]; then
+    chown -R "$QUORVANE_WINE_USER" "$(dirname "$prefix")/$(basename "$prefix")"
+    chown "$QUORVANE_WINE_USER" "$(dirname "$prefix")"
+  fi
+  local run="$quorvane_scripts/wine-run.sh"
+  if [ ! -f "$prefix/system.reg" ]; then
+    "$run" wineboot -i >/dev/null 2>&1 || true
+  fi
+  # Wine manages the windows itself: no 2 s waits, real maximise/minimise.
+  "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  # No browser may open from a test.
+  "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d 'quorvane-no-browser' /f >/dev/null 2>&1
+  WINEPREFIX="$prefix" "$run" wineserver -w 2>/dev/null || true
+}
+
+quorvane_wine_stop() {
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "${WINEPREFIX}" ]; then
+    "$quorvane_scripts/wine-run.sh" wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "$quorvane_display_pid" ]; then
+    kill "$quorvane_display_pid" 2>/dev/null || true
+    wait "$quorvane_display_pid" 2>/dev/null || true
+    quorvane_display_pid=""
+  fi
+}
+
+quorvane_scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

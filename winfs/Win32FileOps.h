@@ -1,0 +1,18 @@
+// The file operations of the listing and the copy run over the Win32 ANSI
+// functions.
+#pragma once
+
+#include "copy/FileOps.h"
+
+class Win32FileOps final : public FileOps {
+public:
+    std::string CurrentFolder() override;
+    bool FullPath(const std::string& path, std::string& full) override;
+    bool EnterFolder(const std::string& path) override;
+    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override;
+    bool IsFile(const std::string& path) override;
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
+    std::string ErrorText(std::uint32_t code) override;
+    int CompareNoCase(const std::string& a, const std::string& b) override;
+    bool IsLeadByte(unsigned char byte) override;
+};

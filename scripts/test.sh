@@ -16,23 +16,31 @@ cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE
 cmake --build "$build/native" -j "$jobs"
 ctest --test-dir "$build/native" --output-on-failure -j "$jobs" || status=1
 
-echo "== Windows build"
-cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON >/dev/null
-cmake --build "$build/win64" -j "$jobs"
-
-echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh"
 QUORVANE_WINE_USER="$(quorvane_wine_user)"
 export QUORVANE_WINE_USER
-if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -r "$build/win64/CMakeCache.txt"; then
-  echo "test: $QUORVANE_WINE_USER cannot read $build; the Windows tests run as root (read-only targets are not honoured)"
-  QUORVANE_WINE_USER=""
+win="$build/win64"
+wine_dir="$build/wine"
+if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -x "$build"; then
+  # The test user cannot reach this checkout (say, under /root): build the
+  # Windows programs where it can.
+  outside="/var/tmp/quorvane-$(printf '%s' "$build" | md5sum | cut -c1-12)"
+  echo "test: $QUORVANE_WINE_USER cannot reach $build; the Windows build goes to $outside"
+  mkdir -p "$outside" && chmod 755 "$outside"
+  win="$outside/win64"
+  wine_dir="$outside/wine"
 fi
+
+echo "== Windows build"
+cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON >/dev/null
+cmake --build "$win" -j "$jobs"
+
+echo "== Windows tests under Wine"
 trap quorvane_wine_stop EXIT
 quorvane_start_display
-quorvane_prepare_prefix "$build/wine/prefix"
-ctest --test-dir "$build/win64" --output-on-failure || status=1
+quorvane_prepare_prefix "$wine_dir/prefix"
+ctest --test-dir "$win" --output-on-failure || status=1
 quorvane_wine_stop
 trap - EXIT
 

@@ -1,0 +1,442 @@
+#include "MemFileSystem.h"
+
+#include <stdexcept>
+
+struct MemFileSystem::Node {
+    std::string name;
+    std::uint32_t attributes = 0;
+    std::string contents;
+    bool enterDenied = false;
+    bool listDenied = false;
+    std::vector<std::unique_ptr<Node>> children;
+
+    bool IsFolder() const { return (attributes & attr::kDirectory) != 0; }
+};
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string LowerAll(std::string text) {
+    for (char& c : text) c = Lower(c);
+    return text;
+}
+
+// "*" and "?" as FindFirstFile takes them; "*.*" matches every name.
+bool Matches(const std::string& name, const std::string& pattern) {
+    if (pattern == "*" || pattern == "*.*") return true;
+    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+MemFileSystem::MemFileSystem() {
+    current_.root = "C:";
+    auto root = std::make_unique<Node>();
+    root->name = "C:";
+    root->attributes = attr::kDirectory;
+    roots_.push_back(std::move(root));
+    errorTexts_ = {{2, "File not found.\r\n"},
+                   {3, "Path not found.\r\n"},
+                   {5, "Access denied.\r\n"},
+                   {32, "Sharing violation.\r\n"},
+                   {123, "Invalid name.\r\n"}};
+}
+
+MemFileSystem::~MemFileSystem() = default;
+
+bool MemFileSystem::LeadByte(unsigned char byte) const {
+    for (const auto& [first, last] : leadBytes_) {
+        if (byte >= first && byte <= last) return true;
+    }
+    return false;
+}
+
+std::size_t MemFileSystem::NextSeparator(const std::string& text, std::size_t from) const {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\' || text[i] == '/') return i;
+        if (LeadByte(static_cast<unsigned char>(text[i]))) ++i;
+    }
+    return std::string::npos;
+}
+
+MemFileSystem::Path MemFileSystem::DriveCurrent(char letter) const {
+    if (!current_.IsShare() && Upper(current_.root[0]) == Upper(letter)) return current_;
+    const auto found = driveCurrent_.find(Upper(letter));
+    if (found != driveCurrent_.end()) return found->second;
+    Path root;
+    root.root = std::string(1, letter) + ":";
+    return root;
+}
+
+std::optional<MemFileSystem::Path> MemFileSystem::Resolve(const std::string& text) const {
+    if (text.empty()) return std::nullopt;
+    Path path;
+    std::size_t rest = 0;  // where the names below the base start
+    const auto isSeparator = [&](std::size_t i) { return i < text.size() && (text[i] == '\\' || text[i] == '/'); };
+    if (isSeparator(0) && isSeparator(1)) {
+        const std::size_t server = NextSeparator(text, 2);
+        if (server == std::string::npos || server == 2) return std::nullopt;
+        std::size_t share = NextSeparator(text, server + 1);
+        if (share == server + 1) return std::nullopt;
+        if (share == std::string::npos) share = text.size();
+        path.root = "\\\\" + text.substr(2, server - 2) + "\\" + text.substr(server + 1, share - server - 1);
+        rest = share;
+    } else if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
+        if (isSeparator(2)) {
+            path.root = text.substr(0, 2);
+        } else {
+            path = DriveCurrent(text[0]);
+        }
+        rest = 2;
+    } else if (isSeparator(0)) {
+        path.root = current_.root;
+    } else {
+        path = current_;
+    }
+    path.trailingBackslash = false;
+
+    std::size_t at = rest;
+    while (at < text.size()) {
+        if (isSeparator(at)) {
+            ++at;
+            continue;
+        }
+        std::size_t end = NextSeparator(text, at);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(at, end - at);
+        if (name == "..") {
+            if (!path.names.empty()) path.names.pop_back();
+        } else if (name != ".") {
+            path.names.push_back(name);
+        }
+        at = end;
+    }
+    // Whether the text ends in a separator that is no trail byte.
+    std::size_t last = std::string::npos;
+    for (std::size_t i = NextSeparator(text, rest); i != std::string::npos; i = NextSeparator(text, i + 1)) last = i;
+    path.trailingBackslash = last != std::string::npos && last == text.size() - 1;
+    return path;
+}
+
+std::string MemFileSystem::Format(const Path& path, bool rootBackslash) {
+    std::string text = path.root;
+    const bool share = path.IsShare();
+    if (!share || rootBackslash || !path.names.empty() || path.trailingBackslash) text += '\\';
+    for (std::size_t i = 0; i < path.names.size(); ++i) {
+        if (i != 0) text += '\\';
+        text += path.names[i];
+    }
+    if (path.trailingBackslash && !path.names.empty()) text += '\\';
+    return text;
+}
+
+MemFileSystem::Path MemFileSystem::AbsoluteForSetUp(const std::string& text) const {
+    const bool fromRoot = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+    const bool share = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
+    const std::optional<Path> path = (fromRoot || share) ? Resolve(text) : std::nullopt;
+    if (!path) throw std::invalid_argument("MemFileSystem: not an absolute path: " + text);
+    return *path;
+}
+
+MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
+    Node* node = nullptr;
+    for (const auto& root : roots_) {
+        if (EqualNoCase(root->name, path.root)) {
+            node = root.get();
+            break;
+        }
+    }
+    for (const std::string& name : path.names) {
+        if (node == nullptr || !node->IsFolder()) return nullptr;
+        Node* next = nullptr;
+        for (const auto& child : node->children) {
+            if (EqualNoCase(child->name, name)) {
+                next = child.get();
+                break;
+            }
+        }
+        node = next;
+    }
+    return node;
+}
+
+MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
+    Path partial;
+    partial.root = path.root;
+    Node* node = Find(partial);
+    if (node == nullptr) {
+        auto root = std::make_unique<Node>();
+        root->name = path.root;
+        root->attributes = attr::kDirectory;
+        node = root.get();
+        roots_.push_back(std::move(root));
+    }
+    for (std::size_t i = 0; i < depth; ++i) {
+        partial.names.push_back(path.names[i]);
+        Node* next = Find(partial);
+        if (next == nullptr) {
+            auto folder = std::make_unique<Node>();
+            folder->name = path.names[i];
+            folder->attributes = attr::kDirectory;
+            next = folder.get();
+            node->children.push_back(std::move(folder));
+        } else if (!next->IsFolder()) {
+            throw std::invalid_argument("MemFileSystem: a file stands in the way: " + Format(partial, false));
+        }
+        node = next;
+    }
+    return *node;
+}
+
+MemFileSystem::Node& MemFileSystem::ExistingFolder(const std::string& path) const {
+    Node* node = Find(AbsoluteForSetUp(path));
+    if (node == nullptr || !node->IsFolder()) throw std::invalid_argument("MemFileSystem: no such folder: " + path);
+    return *node;
+}
+
+std::string MemFileSystem::Key(const Path& path) {
+    std::string key = LowerAll(path.root);
+    for (const std::string& name : path.names) {
+        key += '\\';
+        key += LowerAll(name);
+    }
+    return key;
+}
+
+void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes) {
+    const Path where = AbsoluteForSetUp(path);
+    Node& parent = Make(where, where.names.empty() ? 0 : where.names.size() - 1);
+    if (where.names.empty()) return;
+    for (const auto& child : parent.children) {
+        if (child->name == where.names.back()) {
+            if (!child->IsFolder()) throw std::invalid_argument("MemFileSystem: a file of that name: " + path);
+            child->attributes = attributes | attr::kDirectory;
+            return;
+        }
+    }
+    auto folder = std::make_unique<Node>();
+    folder->name = where.names.back();
+    folder->attributes = attributes | attr::kDirectory;
+    parent.children.push_back(std::move(folder));
+}
+
+void MemFileSystem::AddFile(const std::string& path, const std::string& contents, std::uint32_t attributes) {
+    const Path where = AbsoluteForSetUp(path);
+    if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no file name: " + path);
+    Node& parent = Make(where, where.names.size() - 1);
+    attributes &= ~attr::kDirectory;
+    for (const auto& child : parent.children) {
+        if (child->name == where.names.back()) {
+            if (child->IsFolder()) throw std::invalid_argument("MemFileSystem: a folder of that name: " + path);
+            child->contents = contents;
+            child->attributes = attributes;
+            return;
+        }
+    }
+    auto file = std::make_unique<Node>();
+    file->name = where.names.back();
+    file->attributes = attributes;
+    file->contents = contents;
+    parent.children.push_back(std::move(file));
+}
+
+void MemFileSystem::SetCurrentFolder(const std::string& path) {
+    if (!EnterFolder(path)) throw std::invalid_argument("MemFileSystem: cannot enter " + path);
+}
+
+void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
+
+void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
+
+void MemFileSystem::FailCopiesTo(const std::string& target, std::uint32_t code) {
+    copyFailures_[Key(AbsoluteForSetUp(target))] = code;
+}
+
+void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
+
+void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { leadBytes_.emplace_back(first, last); }
+
+void MemFileSystem::UseCodePage932() {
+    AddLeadByteRange(0x81, 0x9F);
+    AddLeadByteRange(0xE0, 0xFC);
+}
+
+std::optional<std::string> MemFileSystem::Contents(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr || node->IsFolder()) return std::nullopt;
+    return node->contents;
+}
+
+bool MemFileSystem::IsFolder(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    return node != nullptr && node->IsFolder();
+}
+
+std::map<std::string, std::string> MemFileSystem::Files() const {
+    std::map<std::string, std::string> files;
+    struct Walker {
+        std::map<std::string, std::string>& files;
+        void Walk(const Node& folder, const std::string& prefix) {
+            for (const auto& child : folder.children) {
+                const std::string path = prefix + "\\" + child->name;
+                if (child->IsFolder()) {
+                    Walk(*child, path);
+                } else {
+                    files[path] = child->contents;
+                }
+            }
+        }
+    } walker{files};
+    for (const auto& root : roots_) walker.Walk(*root, root->name);
+    return files;
+}
+
+std::string MemFileSystem::CurrentFolder() { return Format(current_, true); }
+
+bool MemFileSystem::FullPath(const std::string& path, std::string& full) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where) {
+        full.clear();
+        return false;
+    }
+    full = Format(*where, false);
+    return true;
+}
+
+bool MemFileSystem::EnterFolder(const std::string& path) {
+    std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr || !node->IsFolder() || node->enterDenied) return false;
+    current_ = *where;
+    current_.trailingBackslash = false;
+    if (!current_.IsShare()) driveCurrent_[Upper(current_.root[0])] = current_;
+    return true;
+}
+
+bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) {
+    std::optional<Path> where = Resolve(pattern);
+    if (!where || where->names.empty() || where->trailingBackslash) return false;
+    const std::string mask = where->names.back();
+    where->names.pop_back();
+    const Node* folder = Find(*where);
+    if (folder == nullptr || !folder->IsFolder() || folder->listDenied) return false;
+    std::vector<DirEntry> found;
+    if (!where->names.empty()) {
+        for (const char* dots : {".", ".."}) {
+            if (Matches(dots, mask)) found.push_back(DirEntry{dots, attr::kDirectory});
+        }
+    }
+    for (const auto& child : folder->children) {
+        if (Matches(child->name, mask)) found.push_back(DirEntry{child->name, child->attributes});
+    }
+    if (found.empty()) return false;
+    entries.insert(entries.end(), found.begin(), found.end());
+    return true;
+}
+
+bool MemFileSystem::IsFile(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty() || where->trailingBackslash) return false;
+    if (HasWildcard(where->names.back())) {
+        std::vector<DirEntry> found;
+        return ListEntries(path, found) && (found.front().attributes & attr::kDirectory) == 0;
+    }
+    const Node* node = Find(*where);
+    return node != nullptr && !node->IsFolder();
+}
+
+std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& target) {
+    const std::optional<Path> from = Resolve(source);
+    if (!from) return 3;
+    if (from->names.empty()) return 5;
+    Path fromFolder = *from;
+    fromFolder.names.pop_back();
+    const Node* sourceFolder = Find(fromFolder);
+    if (sourceFolder == nullptr || !sourceFolder->IsFolder()) return 3;
+    const Node* file = Find(*from);
+    if (from->trailingBackslash) return file != nullptr && file->IsFolder() ? 5 : 3;
+    if (file == nullptr) return 2;
+    if (file->IsFolder()) return 5;
+
+    const std::optional<Path> to = Resolve(target);
+    if (!to) return 3;
+    if (to->names.empty()) return 5;
+    Path toFolder = *to;
+    toFolder.names.pop_back();
+    Node* targetFolder = Find(toFolder);
+    if (targetFolder == nullptr || !targetFolder->IsFolder()) return 3;
+    Node* existing = Find(*to);
+    if (to->trailingBackslash) return existing != nullptr && existing->IsFolder() ? 5 : 3;
+    if (existing != nullptr && existing->IsFolder()) return 5;
+    const auto failure = copyFailures_.find(Key(*to));
+    if (failure != copyFailures_.end()) return failure->second;
+    if (existing == file) return 32;
+    if (existing != nullptr && (existing->attributes & kReadOnly) != 0) return 5;
+
+    if (existing != nullptr) {
+        existing->contents = file->contents;
+        existing->attributes = file->attributes;
+    } else {
+        auto copy = std::make_unique<Node>();
+        copy->name = to->names.back();
+        copy->attributes = file->attributes;
+        copy->contents = file->contents;
+        targetFolder->children.push_back(std::move(copy));
+    }
+    return 0;
+}
+
+std::uint32_t MemFileSystem::CopyReplacing(const std::string& source, const std::string& target) {
+    const std::uint32_t result = Copy(source, target);
+    copies_.push_back(CopyCall{source, target, result});
+    return result;
+}
+
+std::string MemFileSystem::ErrorText(std::uint32_t code) {
+    const auto found = errorTexts_.find(code);
+    return found == errorTexts_.end() ? std::string() : found->second;
+}
+
+int MemFileSystem::CompareNoCase(const std::string& a, const std::string& b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(Lower(a[i]));
+        const auto y = static_cast<unsigned char>(Lower(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool MemFileSystem::IsLeadByte(unsigned char byte) { return LeadByte(byte); }

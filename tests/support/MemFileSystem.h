@@ -1,0 +1,129 @@
+// An in-memory file system behind FileOps, for what real files cannot show
+// on a test machine: drive letters each with its own current directory,
+// shares (\\SERVER\SHARE), attribute bits, the order of enumeration, folders
+// that cannot be entered or listed, and copy failures with their codes.
+//
+// Its behaviour follows the Win32 ANSI functions that Win32FileOps calls:
+// - Names are found ignoring ASCII letter case; entries keep the order in
+//   which they were added, so Alfa and alfa can stand side by side and the
+//   first one added wins a lookup.
+// - Paths take "\" and "/" as separators and "." and ".." as in
+//   GetFullPathName; drive-relative texts (C:x) use that drive's own current
+//   directory, rooted ones (\x) the current drive or share.
+// - Entering a folder makes its drive the current drive and remembers it as
+//   that drive's current directory. CurrentFolder() gives it in the letter
+//   case in which it was entered, with a backslash only at a root.
+// - Non-root folders enumerate "." and ".." first, like FindFirstFile.
+// - CopyReplacing gives the codes of CopyFileA: 2 missing source, 3 missing
+//   folder on a path, 5 source or target is a folder, 5 read-only target,
+//   32 a file onto itself, and any code injected with FailCopiesTo.
+// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32 and 123,
+//   "" for other codes, unless SetErrorText says otherwise.
+// - CompareNoCase orders ASCII case-insensitively by byte value.
+// - IsLeadByte is false for every byte until lead-byte ranges are added.
+//
+// Setting-up calls throw std::invalid_argument for a path they cannot use.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copy/FileOps.h"
+
+class MemFileSystem final : public FileOps {
+public:
+    struct CopyCall {
+        std::string source;
+        std::string target;
+        std::uint32_t result;  // 0 for success, else the error code
+    };
+
+    static constexpr std::uint32_t kReadOnly = 0x1;
+
+    // Starts with the empty drive C: as current drive, at C:\.
+    MemFileSystem();
+    ~MemFileSystem() override;
+    MemFileSystem(const MemFileSystem&) = delete;
+    MemFileSystem& operator=(const MemFileSystem&) = delete;
+
+    // --- Setting up. Paths are absolute: from a drive root or a share. The
+    // drive or share and missing folders on the way are created.
+
+    // Adds the folder unless an entry of exactly that name (same bytes)
+    // exists, in which case its attributes are set. kDirectory is implied.
+    void AddFolder(const std::string& path, std::uint32_t attributes = 0);
+    // Adds a file, or replaces the contents and attributes of the entry of
+    // exactly that name.
+    void AddFile(const std::string& path, const std::string& contents = {}, std::uint32_t attributes = 0);
+    // Enters the folder (EnterFolder); throws when it cannot be entered.
+    void SetCurrentFolder(const std::string& path);
+    // The folder refuses to be entered / to be enumerated.
+    void DenyEnter(const std::string& path);
+    void DenyList(const std::string& path);
+    // A copy onto this target fails with `code` (32 for a locked target, 5
+    // for a read-only one, ...), whether or not the target exists.
+    void FailCopiesTo(const std::string& target, std::uint32_t code);
+    // The text that ErrorText gives for `code`; "" means none.
+    void SetErrorText(std::uint32_t code, const std::string& text);
+    // Bytes first..last begin a double-byte character.
+    void AddLeadByteRange(unsigned char first, unsigned char last);
+    // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
+    void UseCodePage932();
+
+    // --- Looking at the result.
+
+    // The contents of the file at `path` (resolved like FullPath), if it is
+    // a file.
+    std::optional<std::string> Contents(const std::string& path) const;
+    bool IsFolder(const std::string& path) const;
+    // Every file: full path with stored names -> contents.
+    std::map<std::string, std::string> Files() const;
+    // Every CopyReplacing call, in order.
+    const std::vector<CopyCall>& Copies() const { return copies_; }
+
+    // --- FileOps
+    std::string CurrentFolder() override;
+    bool FullPath(const std::string& path, std::string& full) override;
+    bool EnterFolder(const std::string& path) override;
+    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override;
+    bool IsFile(const std::string& path) override;
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
+    std::string ErrorText(std::uint32_t code) override;
+    int CompareNoCase(const std::string& a, const std::string& b) override;
+    bool IsLeadByte(unsigned char byte) override;
+
+private:
+    struct Node;
+    // A resolved path: the root ("C:" or "\\SERVER\SHARE", as typed) and
+    // the names below it.
+    struct Path {
+        std::string root;
+        std::vector<std::string> names;
+        bool trailingBackslash = false;
+        bool IsShare() const { return root.size() > 2 && root[0] == '\\'; }
+    };
+
+    bool LeadByte(unsigned char byte) const;
+    std::size_t NextSeparator(const std::string& text, std::size_t from) const;
+    Path DriveCurrent(char letter) const;
+    std::optional<Path> Resolve(const std::string& text) const;
+    static std::string Format(const Path& path, bool rootBackslash);
+    Path AbsoluteForSetUp(const std::string& text) const;
+    Node* Find(const Path& path) const;
+    Node& Make(const Path& path, std::size_t depth);
+    Node& ExistingFolder(const std::string& path) const;
+    static std::string Key(const Path& path);
+    std::uint32_t Copy(const std::string& source, const std::string& target);
+
+    std::vector<std::unique_ptr<Node>> roots_;
+    Path current_;
+    std::map<char, Path> driveCurrent_;  // upper-case letter -> its current directory
+    std::map<std::string, std::uint32_t> copyFailures_;
+    std::map<std::uint32_t, std::string> errorTexts_;
+    std::vector<std::pair<unsigned char, unsigned char>> leadBytes_;
+    std::vector<CopyCall> copies_;
+};

@@ -1,0 +1,233 @@
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <windows.h>
+
+namespace {
+
+std::wstring Wide(const std::string& ansi) {
+    if (ansi.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
+    return ansi;
+}
+
+// The path exactly as given: no dots or blanks dropped, no length limit.
+std::wstring Verbatim(const std::string& path) { return L"\\\\?\\" + Wide(path); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw std::runtime_error(what + " failed with " + std::to_string(GetLastError()) + ": " + path);
+}
+
+template <typename Visit>
+void ForEachEntry(const std::wstring& folder, Visit visit) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") visit(name, data.dwFileAttributes);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+void RemoveAll(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    std::vector<std::wstring> names;
+    ForEachEntry(path, [&names](const std::wstring& name, DWORD) { names.push_back(name); });
+    for (const std::wstring& name : names) RemoveAll(path + L"\\" + name);
+    RemoveDirectoryW(path.c_str());
+}
+
+void Walk(const std::wstring& folder, const std::string& relative, Snapshot& out) {
+    ForEachEntry(folder, [&](const std::wstring& name, DWORD attributes) {
+        const std::wstring full = folder + L"\\" + name;
+        const std::string key = relative.empty() ? Ansi(name) : relative + "\\" + Ansi(name);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            out[key] = std::nullopt;
+            Walk(full, key, out);
+            return;
+        }
+        std::string bytes;
+        HANDLE file = CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            bytes = "<unreadable>";
+        } else {
+            char buffer[65536];
+            DWORD got = 0;
+            while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+            CloseHandle(file);
+        }
+        out[key] = std::move(bytes);
+    });
+}
+
+bool FolderReadable(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((path + "\\*.*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    return true;
+}
+
+// Runs chmod on a folder through Wine's Unix side. Wine starts a Unix
+// program like a Windows one; the change is awaited on the folder itself.
+bool UnixChmod(const std::string& path, const char* mode, bool wantReadable) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return false;
+    char* name = unixName(Wide(path).c_str());
+    if (name == nullptr) return false;
+    std::string command = std::string("Z:\\bin\\chmod ") + mode + " \"" + name + "\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 100; ++i) {
+        if (FolderReadable(path) == wantReadable) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+}  // namespace
+
+TempTree::TempTree() {
+    char temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length > MAX_PATH) Fail("GetTempPathA", "");
+    std::string base(temp, length);
+    if (base.back() == '\\') base.pop_back();
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string candidate =
+            base + "\\qvf" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+            root_ = candidate;
+            return;
+        }
+    }
+    Fail("CreateDirectoryA", base);
+}
+
+TempTree::~TempTree() {
+    for (const std::string& relative : locked_) UnixChmod(Path(relative), "700", true);
+    RemoveAll(Verbatim(root_));
+}
+
+std::string TempTree::Path(const std::string& relative) const { return root_ + "\\" + relative; }
+
+void TempTree::Folder(const std::string& relative) {
+    if (!CreateDirectoryW(Verbatim(Path(relative)).c_str(), nullptr)) Fail("CreateDirectoryW", relative);
+}
+
+void TempTree::File(const std::string& relative, const std::string& contents) {
+    HANDLE file = CreateFileW(Verbatim(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail("CreateFileW", relative);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != contents.size()) Fail("WriteFile", relative);
+}
+
+void TempTree::SetAttributes(const std::string& relative, unsigned long attributes) {
+    if (!SetFileAttributesW(Verbatim(Path(relative)).c_str(), attributes)) Fail("SetFileAttributesW", relative);
+}
+
+void TempTree::Remove(const std::string& relative) { RemoveAll(Verbatim(Path(relative))); }
+
+Snapshot TempTree::Take() const {
+    Snapshot snapshot;
+    Walk(Verbatim(root_), "", snapshot);
+    return snapshot;
+}
+
+bool TempTree::Lock(const std::string& relative) {
+    locked_.push_back(relative);
+    return UnixChmod(Path(relative), "000", false);
+}
+
+void TempTree::Unlock(const std::string& relative) {
+    auto at = std::find(locked_.begin(), locked_.end(), relative);
+    if (at == locked_.end()) return;
+    locked_.erase(at);
+    UnixChmod(Path(relative), "700", true);
+}
+
+void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after,
+                       const std::map<std::string, std::string>& written, const std::vector<std::string>& removed) {
+    auto isRemoved = [&removed](const std::string& path) {
+        return std::any_of(removed.begin(), removed.end(), [&path](const std::string& gone) {
+            return path == gone || path.rfind(gone + "\\", 0) == 0;
+        });
+    };
+    for (const auto& [path, bytes] : written) {
+        const auto at = after.find(path);
+        if (at == after.end()) {
+            ADD_FAILURE() << "expected target missing: " << path;
+        } else if (!at->second) {
+            ADD_FAILURE() << "expected target is a folder: " << path;
+        } else {
+            EXPECT_TRUE(*at->second == bytes) << "target " << path << " differs from its source (" << at->second->size()
+                                              << " bytes against " << bytes.size() << ")";
+        }
+    }
+    for (const auto& [path, value] : before) {
+        if (written.count(path) != 0) continue;
+        const auto at = after.find(path);
+        if (isRemoved(path)) {
+            EXPECT_TRUE(at == after.end()) << "still there: " << path;
+        } else if (at == after.end()) {
+            ADD_FAILURE() << "gone: " << path;
+        } else {
+            EXPECT_TRUE(at->second == value) << "changed: " << path;
+        }
+    }
+    for (const auto& [path, value] : after) {
+        if (before.count(path) == 0 && written.count(path) == 0) ADD_FAILURE() << "unexpected new entry: " << path;
+    }
+}
+
+std::string Contents(const std::string& seed, std::size_t size) {
+    std::string bytes = seed + "\r\n";
+    std::uint32_t state = 2166136261u;
+    for (char c : seed) state = (state ^ static_cast<unsigned char>(c)) * 16777619u;
+    while (bytes.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        bytes.push_back(static_cast<char>(state >> 24));
+    }
+    return bytes;
+}
+
+std::string CurrentDirectory() {
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return length > 0 && length <= MAX_PATH ? std::string(buffer, length) : std::string();
+}

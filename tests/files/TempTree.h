@@ -1,0 +1,60 @@
+// A folder tree on real files for one test: made fresh under the user's temp
+// folder, removed with everything in it when the test ends. Paths are ANSI
+// byte strings; the tree itself is built and read through the wide functions
+// with the \\?\ prefix, so that names the plain functions would alter
+// (trailing dots and blanks) and paths beyond MAX_PATH can be set up and
+// checked exactly.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Every entry below the root by its path relative to the root: a folder has
+// no contents, a file has its bytes.
+using Snapshot = std::map<std::string, std::optional<std::string>>;
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // The root folder, without a trailing backslash.
+    const std::string& Root() const { return root_; }
+    // The root joined to a relative path.
+    std::string Path(const std::string& relative) const;
+
+    // Throw std::runtime_error when the system refuses.
+    void Folder(const std::string& relative);
+    void File(const std::string& relative, const std::string& contents);
+    void SetAttributes(const std::string& relative, unsigned long attributes);
+    void Remove(const std::string& relative);  // a file, or a folder with all it holds
+
+    Snapshot Take() const;
+
+    // Makes a folder unreadable and unenterable for the test's user, and back.
+    // Under Wine only: false when the system offers no way to do it or does
+    // not honour it (as for root).
+    bool Lock(const std::string& relative);
+    void Unlock(const std::string& relative);
+
+private:
+    std::string root_;
+    std::vector<std::string> locked_;
+};
+
+// Checks that `after` equals `before` except for the files in `written`,
+// which must hold exactly the given bytes, and for the entries in `removed`
+// (taken away by the test itself), which must be gone.
+void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after,
+                       const std::map<std::string, std::string>& written,
+                       const std::vector<std::string>& removed = {});
+
+// Distinct bytes for a test file, with line breaks, NULs and high bytes.
+std::string Contents(const std::string& seed, std::size_t size = 600);
+
+// The current directory as the system reports it.
+std::string CurrentDirectory();

@@ -1,0 +1,74 @@
+#include "RecordingWindow.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "MemFileSystem.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+const char kOutOfRange[] = "Propiedad TProgressBar fuera de rango";
+}
+
+RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const MemFileSystem* fs)
+    : folder(std::move(folderText)), fileName(std::move(fileNameText)), fs_(fs) {
+    if (fs_ != nullptr) copiesSeen_ = fs_->Copies().size();
+}
+
+void RecordingWindow::Record(const std::string& call) {
+    if (fs_ != nullptr) {
+        const auto& copies = fs_->Copies();
+        for (; copiesSeen_ < copies.size(); ++copiesSeen_) {
+            const auto& copy = copies[copiesSeen_];
+            calls.push_back("copy " + copy.source + " -> " + copy.target + " = " + std::to_string(copy.result));
+        }
+    }
+    calls.push_back(call);
+}
+
+std::string RecordingWindow::FolderText() { return folder; }
+
+std::string RecordingWindow::FileNameText() { return fileName; }
+
+void RecordingWindow::ClearLog() {
+    Record("clear log");
+    log.clear();
+}
+
+void RecordingWindow::AddLogLine(const std::string& line) {
+    Record("log: " + line);
+    log.push_back(line);
+}
+
+void RecordingWindow::SetPanelText(int panel, const std::string& text) {
+    Record("panel " + std::to_string(panel) + ": " + text);
+    if (panel != 0 && panel != 1) throw std::out_of_range("the status bar has two panels");
+    panels[panel] = text;
+}
+
+void RecordingWindow::RepaintStatusBar() { Record("repaint status"); }
+
+void RecordingWindow::SetProgressMin(int value) {
+    if (value > max) {
+        Record("min " + std::to_string(value) + " refused");
+        throw EInvalidOperation(kOutOfRange);
+    }
+    Record("min " + std::to_string(value));
+    min = value;
+}
+
+void RecordingWindow::SetProgressMax(int value) {
+    if (value < min) {
+        Record("max " + std::to_string(value) + " refused");
+        throw EInvalidOperation(kOutOfRange);
+    }
+    Record("max " + std::to_string(value));
+    max = value;
+}
+
+void RecordingWindow::SetProgressPosition(int value) {
+    Record("position " + std::to_string(value));
+    position = value;
+}
+
+void RecordingWindow::RepaintProgressBar() { Record("repaint progress"); }

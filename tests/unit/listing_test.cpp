@@ -1,0 +1,266 @@
+// The subfolder listing against the in-memory file system: which entries
+// become names and in which order, how each kind of folder text is resolved,
+// and where the listing leaves the current directory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "MemFileSystem.h"
+#include "copy/Listing.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+constexpr std::uint32_t kDir = attr::kDirectory;
+
+// --- Which entries of the listed folder become names, in which order.
+
+TEST(ObtenerSubcarpetas, TakesVisibleSubfoldersSortedIgnoringCaseFirstEnumeratedWins) {
+    struct Entry {
+        std::string name;
+        std::uint32_t attributes;
+        bool folder;
+    };
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;  // in the order of enumeration
+        Names expected;
+    } cases[] = {
+        {"letter case plays no part in the order",
+         {{"gamma", 0, true}, {"Beta", 0, true}, {"alfa", 0, true}},
+         {"alfa", "Beta", "gamma"}},
+        {"digits compare as characters, before letters",
+         {{"9", 0, true}, {"a", 0, true}, {"10", 0, true}},
+         {"10", "9", "a"}},
+        {"hidden, system and volume-label entries are passed over",
+         {{"oculta", attr::kHidden, true},
+          {"sistema", attr::kSystem, true},
+          {"etiqueta", attr::kVolume, true},
+          {"ambas", attr::kHidden | attr::kSystem, true},
+          {"visible", 0x20 | 0x1, true}},
+         {"visible"}},
+        {"files are never names",
+         {{"acta.pdf", 0, false}, {"2023", 0, true}, {"oculto", attr::kHidden, false}},
+         {"2023"}},
+        {"case-only duplicates: the one enumerated first",
+         {{"Alfa", 0, true}, {"beta", 0, true}, {"alfa", 0, true}, {"ALFA", 0, true}},
+         {"Alfa", "beta"}},
+        {"case-only duplicates the other way round",
+         {{"alfa", 0, true}, {"Alfa", 0, true}},
+         {"alfa"}},
+        {"a hidden duplicate enumerated first does not hide the visible one",
+         {{"ALFA", attr::kHidden, true}, {"alfa", 0, true}},
+         {"alfa"}},
+        {"a file and a folder differing in case: the folder",
+         {{"Alfa", 0, false}, {"alfa", 0, true}},
+         {"alfa"}},
+        {"no subfolders at all", {{"acta.pdf", 0, false}}, {}},
+        {"only hidden and system subfolders",
+         {{"a", attr::kHidden, true}, {"b", attr::kSystem, true}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fs;
+        fs.AddFolder("C:\\Datos");
+        for (const Entry& e : c.entries) {
+            if (e.folder) {
+                fs.AddFolder("C:\\Datos\\" + e.name, e.attributes);
+            } else {
+                fs.AddFile("C:\\Datos\\" + e.name, "x", e.attributes);
+            }
+        }
+        EXPECT_EQ(ObtenerSubcarpetas("C:\\Datos", fs), c.expected);
+        EXPECT_EQ(fs.CurrentFolder(), "C:\\Datos");
+    }
+}
+
+// --- From the folder text to the listed folder.
+
+// C:\ holds Datos, Prog, x and hidden/system entries; C:\Prog (the current
+// directory) holds Bin and Fotos; D: has its own current directory D:\Fotos;
+// \\srv\share is a share.
+class FolderTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.AddFolder("C:\\Prog\\Fotos\\2023");
+        fs.AddFolder("C:\\Prog\\Fotos\\2024");
+        fs.AddFolder("C:\\Prog\\Bin");
+        fs.AddFile("C:\\Prog\\Fotos\\2023\\acta.pdf", "a");
+        fs.AddFolder("C:\\Datos\\Datos");  // a subfolder named like its folder
+        fs.AddFolder("C:\\Datos\\Zeta");
+        fs.AddFile("C:\\Datos\\informe.txt", "i");
+        fs.AddFolder("C:\\x\\x\\s1");      // a folder named like its parent
+        fs.AddFolder("C:\\x\\x\\s2");
+        fs.AddFolder("C:\\Cerrada\\dentro");
+        fs.DenyEnter("C:\\Cerrada");
+        fs.AddFolder("C:\\Muda\\dentro");
+        fs.DenyList("C:\\Muda");
+        fs.AddFolder("C:\\$Recycle.Bin", attr::kHidden | attr::kSystem);
+        fs.AddFolder("C:\\$Recycle.Bin\\S-1");
+        fs.AddFile("C:\\pagefile.sys", "", attr::kHidden | attr::kSystem);
+        fs.AddFolder("D:\\Fotos\\f2");
+        fs.AddFolder("D:\\Fotos\\f1");
+        fs.AddFolder("D:\\Otra");
+        fs.AddFolder("\\\\srv\\share\\a\\b\\b2");
+        fs.AddFolder("\\\\srv\\share\\a\\b\\b1");
+        fs.AddFolder("\\\\srv\\share\\z");
+        Restart("C:\\Prog");
+    }
+
+    // C: at C:\Prog, D: at D:\Fotos, then `start` entered.
+    void Restart(const std::string& start) {
+        fs.SetCurrentFolder("C:\\Prog");
+        fs.SetCurrentFolder("D:\\Fotos");
+        fs.SetCurrentFolder(start);
+    }
+
+    MemFileSystem fs;
+};
+
+TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
+    const Names rootNames = {"Cerrada", "Datos", "Muda", "Prog", "x"};
+    const struct {
+        const char* what;
+        std::string start;  // the current directory before the call
+        std::string text;
+        Names expected;
+        std::string after;  // the current directory after the call
+    } cases[] = {
+        {"from a drive root", "C:\\Prog", "C:\\Prog\\Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"one trailing backslash", "C:\\Prog", "C:\\Prog\\Fotos\\", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"another letter case than stored", "C:\\Prog", "c:\\PROG\\fotos", {"2023", "2024"}, "c:\\PROG\\fotos"},
+        {"only the letter case differs from the current directory", "c:\\prog", "C:\\Prog", {"Bin", "Fotos"},
+         "C:\\Prog"},
+        {"the current directory itself", "C:\\Prog", "C:\\Prog", {"Bin", "Fotos"}, "C:\\Prog"},
+        {"a folder without subfolders", "C:\\Prog", "C:\\Prog\\Bin", {}, "C:\\Prog\\Bin"},
+        {"drive root", "C:\\Prog", "C:\\", rootNames, "C:\\"},
+        {"root of another drive", "C:\\Prog", "D:\\", {"Fotos", "Otra"}, "D:\\"},
+        {"bare drive: its current directory", "C:\\Prog", "C:", {"Bin", "Fotos"}, "C:\\Prog"},
+        {"bare other drive: that drive's current directory", "C:\\Prog", "D:", {"f1", "f2"}, "D:\\Fotos"},
+        {"relative", "C:\\Prog", "Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"relative with a trailing backslash", "C:\\Prog", "Fotos\\", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"relative with dot", "C:\\Prog", ".\\Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"dot: the current directory", "C:\\Prog\\Fotos", ".", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"relative with dot-dot", "C:\\Prog\\Fotos", "..\\..\\Datos", {"Datos", "Zeta"}, "C:\\Datos"},
+        {"dot-dot up to the root", "C:\\Prog", "..", rootNames, "C:\\"},
+        {"rooted on the current drive", "C:\\Prog", "\\Datos", {"Datos", "Zeta"}, "C:\\Datos"},
+        {"rooted on another current drive", "D:\\Otra", "\\Fotos", {"f1", "f2"}, "D:\\Fotos"},
+        {"a single backslash: the current drive's root", "C:\\Prog", "\\", rootNames, "C:\\"},
+        {"drive-relative on the current drive", "C:\\Prog", "C:Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"drive-relative on another drive", "C:\\Prog", "D:..\\Otra", {}, "D:\\Otra"},
+        {"drive-relative against that drive's directory", "D:\\Otra", "C:Fotos", {"2023", "2024"},
+         "C:\\Prog\\Fotos"},
+        {"share path", "C:\\Prog", "\\\\srv\\share\\a\\b", {"b1", "b2"}, "\\\\srv\\share\\a\\b"},
+        {"share path with a trailing backslash", "C:\\Prog", "\\\\srv\\share\\a\\b\\", {"b1", "b2"},
+         "\\\\srv\\share\\a\\b"},
+        {"share path in another case", "C:\\Prog", "\\\\SRV\\Share\\A\\B", {"b1", "b2"}, "\\\\SRV\\Share\\A\\B"},
+        {"share root", "C:\\Prog", "\\\\srv\\share", {"a", "z"}, "\\\\srv\\share\\"},
+        {"share root with a trailing backslash", "C:\\Prog", "\\\\srv\\share\\", {"a", "z"}, "\\\\srv\\share\\"},
+        {"relative on a share", "\\\\srv\\share\\a", "b", {"b1", "b2"}, "\\\\srv\\share\\a\\b"},
+        {"rooted on a share", "\\\\srv\\share\\a\\b", "\\a", {"b"}, "\\\\srv\\share\\a"},
+        {"a folder named like its parent", "C:\\Prog", "C:\\x\\x", {"s1", "s2"}, "C:\\x\\x"},
+        {"a subfolder named like its folder", "C:\\Prog", "C:\\Datos", {"Datos", "Zeta"}, "C:\\Datos"},
+        {"the parent of a folder named like it", "C:\\Prog", "C:\\x", {"x"}, "C:\\x"},
+        {"path of an existing file: its folder, no names", "C:\\Prog", "C:\\Datos\\informe.txt", {}, "C:\\Datos"},
+        {"relative path of a file", "C:\\Datos", "informe.txt", {}, "C:\\Datos"},
+        {"wildcard star", "C:\\Prog", "C:\\Datos\\*", {}, "C:\\Datos"},
+        {"wildcard star dot star", "C:\\Prog", "C:\\Prog\\Fotos\\*.*", {}, "C:\\Prog\\Fotos"},
+        {"wildcard question mark", "C:\\Prog", "C:\\Datos\\Zet?", {}, "C:\\Datos"},
+        {"wildcard at a drive root", "C:\\Datos", "C:\\*", {}, "C:\\"},
+        {"wildcard at a share root", "C:\\Prog", "\\\\srv\\share\\*", {}, "\\\\srv\\share\\"},
+        {"missing folder on the current drive", "C:\\Prog", "C:\\Datos\\NoExiste", {}, "C:\\Prog"},
+        {"missing folder on another drive", "C:\\Prog", "D:\\NoExiste", {}, "C:\\Prog"},
+        {"missing relative folder", "C:\\Prog\\Fotos", "Fotos", {}, "C:\\Prog\\Fotos"},
+        {"a drive that does not exist", "C:\\Prog", "Q:\\Datos", {}, "C:\\Prog"},
+        {"a share that does not exist", "C:\\Prog", "\\\\srv\\otra", {}, "C:\\Prog"},
+        {"a server without share", "C:\\Prog", "\\\\srv", {}, "C:\\Prog"},
+        {"a folder that cannot be entered", "C:\\Prog", "C:\\Cerrada", {}, "C:\\Prog"},
+        {"a folder that cannot be listed", "C:\\Prog", "C:\\Muda", {}, "C:\\Muda"},
+        {"a hidden and system folder is still listed", "C:\\Prog", "C:\\$Recycle.Bin", {"S-1"}, "C:\\$Recycle.Bin"},
+        {"empty text", "C:\\Prog\\Fotos", "", {}, "C:\\Prog\\Fotos"},
+        {"trailing slash: the name keeps the slash", "C:\\Prog", "C:\\Prog\\Fotos/", {}, "C:\\Prog\\Fotos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": \"" + c.text + "\" from " + c.start);
+        Restart(c.start);
+        EXPECT_EQ(ObtenerSubcarpetas(c.text, fs), c.expected);
+        EXPECT_EQ(fs.CurrentFolder(), c.after);
+    }
+}
+
+TEST_F(FolderTexts, ResolvesRelativeAndDriveTextsButLeavesRootedPathsAsTyped) {
+    const struct {
+        const char* what;
+        std::string start;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"relative", "C:\\Prog", "Fotos", "C:\\Prog\\Fotos"},
+        {"relative with dot-dot", "C:\\Prog\\Fotos", "..\\Bin", "C:\\Prog\\Bin"},
+        {"rooted", "D:\\Otra", "\\Datos", "D:\\Datos"},
+        {"drive-relative, other drive", "C:\\Prog", "D:f1", "D:\\Fotos\\f1"},
+        {"bare drive", "C:\\Prog", "D:", "D:\\Fotos"},
+        {"relative on a share", "\\\\srv\\share\\a", "b", "\\\\srv\\share\\a\\b"},
+        {"from a drive root: as typed", "C:\\Prog", "C:\\Prog\\.\\Fotos\\", "C:\\Prog\\.\\Fotos\\"},
+        {"share: as typed", "C:\\Prog", "\\\\srv\\share\\a\\..\\a", "\\\\srv\\share\\a\\..\\a"},
+        {"empty", "C:\\Prog", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.start);
+        EXPECT_EQ(ResolveFolderText(c.text, fs), c.expected);
+        EXPECT_EQ(fs.CurrentFolder(), c.start) << "resolving moves nothing";
+    }
+}
+
+TEST_F(FolderTexts, ARelativeTextInTheNextCallStartsFromTheFolderListedBefore) {
+    fs.AddFolder("C:\\Prog\\Fotos\\Fotos\\interior");
+    ASSERT_EQ(ObtenerSubcarpetas("Fotos", fs), (Names{"2023", "2024", "Fotos"}));
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\Prog\\Fotos");
+    EXPECT_EQ(ObtenerSubcarpetas("Fotos", fs), Names{"interior"});
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\Prog\\Fotos\\Fotos");
+    // One level deeper there is no Fotos: nothing is listed, nothing moves.
+    EXPECT_EQ(ObtenerSubcarpetas("Fotos", fs), Names{});
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\Prog\\Fotos\\Fotos");
+}
+
+TEST_F(FolderTexts, TheSameAbsoluteTextTwiceGivesTheSameNames) {
+    for (const std::string text : {"C:\\Prog\\Fotos", "C:\\", "\\\\srv\\share", "\\\\srv\\share\\a\\b"}) {
+        SCOPED_TRACE(text);
+        const Names first = ObtenerSubcarpetas(text, fs);
+        EXPECT_FALSE(first.empty());
+        EXPECT_EQ(ObtenerSubcarpetas(text, fs), first);
+    }
+}
+
+TEST(ObtenerSubcarpetas, DoubleByteNamesEndingInTheBackslashByte) {
+    const std::string so = "\x83\x5C";   // one character in code page 932
+    const std::string hyo = "\x95\x5C";  // another
+    MemFileSystem fs;
+    fs.UseCodePage932();
+    fs.AddFolder("C:\\" + so + "\\" + hyo);
+    fs.AddFolder("C:\\" + so + "\\a" + so);
+    fs.AddFolder("C:\\" + so + "\\" + so + "\\interior");
+    const struct {
+        const char* what;
+        std::string text;
+        Names expected;
+        std::string after;
+    } cases[] = {
+        {"folder whose name ends in 0x5C", "C:\\" + so, {"a" + so, so, hyo}, "C:\\" + so},
+        {"the same with a real trailing backslash", "C:\\" + so + "\\", {"a" + so, so, hyo}, "C:\\" + so},
+        {"a subfolder named like its folder", "C:\\" + so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
+        {"relative", so, {"interior"}, "C:\\" + so + "\\" + so},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.SetCurrentFolder("C:\\" + so);
+        EXPECT_EQ(ObtenerSubcarpetas(c.text, fs), c.expected);
+        EXPECT_EQ(fs.CurrentFolder(), c.after);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// Closing the main window ends the program with exit code 0 and asks no
+// question, whatever the log holds.
+#include <gtest/gtest.h>
+
+#include "program_test.h"
+#include "temp_folder.h"
+
+namespace e2e {
+namespace {
+
+enum class Closing { WmClose, SysCommandToMain, SysCommandToTaskbarEntry };
+enum class LogHolds { Nothing, RunLines, TypedText };
+
+struct CloseCase {
+    const char* name;
+    Closing closing;
+    LogHolds log;
+};
+
+const CloseCase kCloseCases[] = {
+    {"WM_CLOSE, empty log", Closing::WmClose, LogHolds::Nothing},
+    {"WM_CLOSE after a run", Closing::WmClose, LogHolds::RunLines},
+    {"SC_CLOSE to the main window, typed log", Closing::SysCommandToMain, LogHolds::TypedText},
+    {"SC_CLOSE to the main window after a run", Closing::SysCommandToMain, LogHolds::RunLines},
+    {"SC_CLOSE from the taskbar entry, typed log", Closing::SysCommandToTaskbarEntry, LogHolds::TypedText},
+    {"SC_CLOSE from the taskbar entry, empty log", Closing::SysCommandToTaskbarEntry, LogHolds::Nothing},
+};
+
+class Close : public ProgramTest {
+protected:
+    void CheckClose(const CloseCase& row) {
+        QuorvaneProcess* program = Launch();
+        ASSERT_NE(nullptr, program);
+        HWND main = program->MainWindow();
+        HWND log = program->Control(IDC_TXTRESULTADO);
+
+        switch (row.log) {
+        case LogHolds::Nothing:
+            break;
+        case LogHolds::RunLines:
+            program->SetText(program->Control(IDC_TXTCARPETA), tree_.Path());
+            program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
+            ASSERT_TRUE(program->RunCopy());
+            ASSERT_EQ("Copia finalizada", program->PanelText(1));
+            break;
+        case LogHolds::TypedText:
+            program->SetText(log, "notas sin guardar\r\nsegunda l\xEDnea");
+            break;
+        }
+        const std::string logBefore = program->Text(log);
+        if (row.log != LogHolds::Nothing) {
+            ASSERT_NE("", logBefore);
+        }
+
+        HWND target = main;
+        if (row.closing == Closing::SysCommandToTaskbarEntry) {
+            const std::vector<HWND> entries = program->TaskbarWindows();
+            ASSERT_EQ(1u, entries.size());
+            target = entries[0];
+        }
+        if (row.closing == Closing::WmClose)
+            ASSERT_TRUE(PostMessageA(target, WM_CLOSE, 0, 0));
+        else
+            ASSERT_TRUE(PostMessageA(target, WM_SYSCOMMAND, SC_CLOSE, 0));
+
+        // No question: the program ends by itself, and no box comes up on
+        // the way.
+        DWORD exitCode = 12345;
+        HWND box = nullptr;
+        const bool ended = WaitUntil(kStepTimeoutMs, [&] {
+            if (!box) box = program->FindTopLevel("#32770");
+            return box != nullptr || WaitForSingleObject(program->Process(), 0) == WAIT_OBJECT_0;
+        });
+        ASSERT_TRUE(ended) << "still running, log was \"" << logBefore << "\"";
+        ASSERT_EQ(nullptr, box) << "a box came up: \"" << CaptionOf(box) << "\"";
+        ASSERT_TRUE(program->WaitForExit(0, &exitCode));
+        EXPECT_EQ(0u, exitCode);
+    }
+
+    void SetUp() override { tree_.WriteFile("2023\\acta.pdf", "2023"); }
+
+    TempFolder tree_;
+};
+
+TEST_F(Close, EndsWithExitCodeZeroAndNoQuestion) {
+    for (const CloseCase& row : kCloseCases) {
+        SCOPED_TRACE(row.name);
+        CheckClose(row);
+    }
+}
+
+}  // namespace
+}  // namespace e2e

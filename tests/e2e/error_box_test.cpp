@@ -1,0 +1,194 @@
+// The run over a folder without subfolders: the progress bar refuses its
+// range and the program's error box reports it, modal for the program; after
+// OK the program goes on as before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "program_test.h"
+#include "temp_folder.h"
+
+namespace e2e {
+namespace {
+
+struct BoxParts {
+    HWND text = nullptr;
+    HWND icon = nullptr;
+    std::vector<HWND> visibleButtons;
+};
+
+BoxParts PartsOf(HWND box) {
+    BoxParts parts;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string kind = ClassOf(child);
+        if (kind == "Static") {
+            if ((GetWindowLongPtrA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                parts.icon = child;
+            else
+                parts.text = child;
+        } else if (kind == "Button" && IsWindowVisible(child)) {
+            parts.visibleButtons.push_back(child);
+        }
+    }
+    return parts;
+}
+
+using Pixels = std::vector<std::uint32_t>;
+
+// Draws into a 32-bit top-down bitmap of w x h and returns its pixels.
+template <class Paint>
+Pixels Render(int w, int h, Paint paint) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    paint(memory, screen);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    Pixels pixels(first, first + static_cast<std::size_t>(w) * h);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+Pixels IconOn(LPCSTR standardIcon, int w, int h, COLORREF background) {
+    return Render(w, h, [&](HDC dc, HDC) {
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(dc, 0, 0, LoadIconA(nullptr, standardIcon), w, h, 0, nullptr, DI_NORMAL);
+    });
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+// Whether the icon static shows this standard icon on the screen: every
+// pixel that the icon covers whatever the background (same drawn on black
+// and on white) must be on the screen.
+bool ShowsIcon(HWND iconStatic, LPCSTR standardIcon) {
+    RECT client{};
+    GetClientRect(iconStatic, &client);
+    const int w = client.right, h = client.bottom;
+    if (w <= 0 || h <= 0) return false;
+    POINT origin{0, 0};
+    ClientToScreen(iconStatic, &origin);
+    const Pixels shown = Render(w, h, [&](HDC dc, HDC screen) {
+        BitBlt(dc, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    });
+    const Pixels onBlack = IconOn(standardIcon, w, h, RGB(0, 0, 0));
+    const Pixels onWhite = IconOn(standardIcon, w, h, RGB(255, 255, 255));
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if ((onBlack[i] & 0xFFFFFF) != (onWhite[i] & 0xFFFFFF)) continue;
+        ++covered;
+        if (!Near(onBlack[i], shown[i])) return false;
+    }
+    return covered >= shown.size() / 4;
+}
+
+class ZeroSubfolders : public ProgramTest {
+protected:
+    TempFolder tree_;
+};
+
+TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
+    // Two subfolders for the runs that work; "vacia" holds a file but no
+    // subfolder.
+    tree_.WriteFile("datos\\uno\\acta.pdf", "uno");
+    tree_.WriteFile("datos\\dos\\acta.pdf", "dos");
+    tree_.WriteFile("vacia\\acta.pdf", "not a subfolder");
+
+    QuorvaneProcess* program = Launch();
+    ASSERT_NE(nullptr, program);
+    HWND main = program->MainWindow();
+    HWND log = program->Control(IDC_TXTRESULTADO);
+    HWND folder = program->Control(IDC_TXTCARPETA);
+    program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
+    program->SetText(folder, tree_ / "datos");
+    ASSERT_TRUE(program->RunCopy());
+    ASSERT_EQ("OK: 2 | E: 0", program->PanelText(0));
+    ASSERT_EQ(1, program->ProgressHigh());
+
+    // Pressing the button again repeats exactly the same.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("run over the folder without subfolders, attempt " + std::to_string(attempt));
+        program->SetText(log, "typed by the user");
+        program->SetText(folder, tree_ / "vacia");
+        program->Press(program->Control(IDC_BINICIAR));
+
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
+            box = program->FindTopLevel("#32770");
+            return box && IsWindowVisible(box);
+        })) << "no error box";
+        const BoxParts parts = PartsOf(box);
+        EXPECT_EQ("Quorvane", CaptionOf(box));
+        ASSERT_NE(nullptr, parts.text);
+        EXPECT_EQ("Propiedad TProgressBar fuera de rango.", program->Text(parts.text));
+        ASSERT_EQ(1u, parts.visibleButtons.size());
+        EXPECT_EQ("OK", program->Text(parts.visibleButtons[0]));
+
+        // The stop icon, and not one of the others.
+        ASSERT_NE(nullptr, parts.icon);
+        DWORD_PTR icon = 0;
+        SendMessageTimeoutA(parts.icon, STM_GETICON, 0, 0, SMTO_NORMAL, kStepTimeoutMs, &icon);
+        EXPECT_NE(0u, icon);
+        EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return ShowsIcon(parts.icon, IDI_ERROR); }))
+            << "the box does not show the stop icon";
+        EXPECT_FALSE(ShowsIcon(parts.icon, IDI_WARNING));
+        EXPECT_FALSE(ShowsIcon(parts.icon, IDI_INFORMATION));
+
+        // Modal for the program; the run stopped at its range.
+        EXPECT_FALSE(IsWindowEnabled(main));
+        EXPECT_EQ("", program->Text(log));
+        EXPECT_EQ("Iniciando copia", program->PanelText(1));
+        EXPECT_EQ("OK: 2 | E: 0", program->PanelText(0));
+        EXPECT_EQ(0, program->ProgressLow());
+        EXPECT_EQ(1, program->ProgressHigh());
+        EXPECT_EQ(1, program->ProgressPosition());
+
+        program->Press(parts.visibleButtons[0]);
+        ASSERT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return !IsWindow(box); })) << "the box stays up after OK";
+        ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+        EXPECT_TRUE(IsWindowEnabled(main));
+        EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GuiThreadInfo(*program).hwndActive == main; }))
+            << "the main window is not active again";
+        EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
+        EXPECT_EQ("", program->Text(log));
+        EXPECT_EQ("Iniciando copia", program->PanelText(1));
+        EXPECT_EQ("not a subfolder", ReadWholeFile(tree_ / "vacia\\acta.pdf"));
+        EXPECT_FALSE(ReadWholeFile(tree_ / "vacia.pdf").has_value());
+    }
+
+    // A new run works without restarting the program.
+    program->SetText(folder, tree_ / "datos\\");
+    ASSERT_TRUE(program->RunCopy());
+    EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
+    const std::string d = tree_ / "datos";
+    EXPECT_EQ("Copiado: " + d + "\\dos\\acta.pdf -> " + d + "\\dos.pdf\r\n" +
+              "Copiado: " + d + "\\uno\\acta.pdf -> " + d + "\\uno.pdf\r\n",
+              program->Text(log));
+    EXPECT_EQ("OK: 2 | E: 0", program->PanelText(0));
+    EXPECT_EQ("Copia finalizada", program->PanelText(1));
+    EXPECT_EQ(1, program->ProgressPosition());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,139 @@
+// Start-up of the real program under each show command a launcher may pass:
+// one taskbar entry "Quorvane", the main window's state, place, size and
+// focus, restoring after a minimised start, and a clean exit.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "program_test.h"
+
+namespace e2e {
+namespace {
+
+enum class Shown { Normal, Maximized, Minimized };
+
+struct ShowCase {
+    const char* name;
+    int command;  // negative: the launcher passes no show command
+    Shown expected;
+};
+
+// A maximised request gives a maximised window; a minimised request that
+// does not activate gives only the taskbar entry; anything else the normal
+// state, an activated minimised request included.
+const ShowCase kShowCases[] = {
+    {"SW_SHOWNORMAL", SW_SHOWNORMAL, Shown::Normal},
+    {"SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED, Shown::Maximized},
+    {"SW_SHOWMINNOACTIVE", SW_SHOWMINNOACTIVE, Shown::Minimized},
+    {"SW_SHOWMINIMIZED", SW_SHOWMINIMIZED, Shown::Normal},
+    {"no show command", -1, Shown::Normal},
+};
+
+std::string Describe(const std::vector<HWND>& windows) {
+    std::ostringstream out;
+    for (HWND window : windows)
+        out << " [" << ClassOf(window) << " \"" << CaptionOf(window) << "\" style "
+            << std::hex << GetWindowLongPtrA(window, GWL_STYLE) << " ex "
+            << GetWindowLongPtrA(window, GWL_EXSTYLE) << " owner " << GetWindow(window, GW_OWNER)
+            << std::dec << "]";
+    return out.str();
+}
+
+class StartUp : public ProgramTest {
+protected:
+    // The one taskbar entry of the program, titled "Quorvane".
+    HWND TaskbarEntry(const QuorvaneProcess& program) {
+        const std::vector<HWND> entries = program.TaskbarWindows();
+        EXPECT_EQ(1u, entries.size()) << "taskbar-eligible windows:" << Describe(entries)
+                                      << "\nall top-level windows:"
+                                      << Describe(program.TopLevelWindows());
+        if (entries.size() != 1) return nullptr;
+        EXPECT_EQ("Quorvane", CaptionOf(entries[0]));
+        return entries[0];
+    }
+
+    // Shown in the normal state, client 486 x 359 at 96 DPI, centred on the
+    // screen, the focus in txtCarpeta.
+    void ExpectNormalAndCentred(const QuorvaneProcess& program) {
+        HWND main = program.MainWindow();
+        EXPECT_TRUE(IsWindowVisible(main));
+        EXPECT_FALSE(IsIconic(main));
+        EXPECT_FALSE(IsZoomed(main));
+        RECT client{};
+        GetClientRect(main, &client);
+        EXPECT_EQ(Scaled(486), client.right - client.left);
+        EXPECT_EQ(Scaled(359), client.bottom - client.top);
+        RECT frame{};
+        GetWindowRect(main, &frame);
+        EXPECT_NEAR(GetSystemMetrics(SM_CXSCREEN) / 2.0, (frame.left + frame.right) / 2.0, 1.0)
+            << "window from x " << frame.left << " to " << frame.right;
+        EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2.0, (frame.top + frame.bottom) / 2.0, 1.0)
+            << "window from y " << frame.top << " to " << frame.bottom;
+        EXPECT_EQ(program.Control(IDC_TXTCARPETA), FocusAfterWaiting(program, program.Control(IDC_TXTCARPETA)));
+    }
+
+    void CheckStart(const ShowCase& row) {
+        QuorvaneProcess* program = Launch(row.command);
+        ASSERT_NE(nullptr, program);
+        HWND main = program->MainWindow();
+        EXPECT_EQ("Quorvane", CaptionOf(main));
+        HWND entry = TaskbarEntry(*program);
+        ASSERT_NE(nullptr, entry);
+
+        switch (row.expected) {
+        case Shown::Normal:
+            EXPECT_FALSE(IsIconic(entry));
+            ExpectNormalAndCentred(*program);
+            break;
+        case Shown::Maximized: {
+            EXPECT_TRUE(IsWindowVisible(main));
+            EXPECT_TRUE(IsZoomed(main));
+            EXPECT_FALSE(IsIconic(entry));
+            MONITORINFO monitor{};
+            monitor.cbSize = sizeof monitor;
+            GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTOPRIMARY), &monitor);
+            RECT frame{};
+            GetWindowRect(main, &frame);
+            EXPECT_LE(frame.left, monitor.rcWork.left);
+            EXPECT_LE(frame.top, monitor.rcWork.top);
+            EXPECT_GE(frame.right, monitor.rcWork.right);
+            EXPECT_GE(frame.bottom, monitor.rcWork.bottom);
+            EXPECT_EQ(program->Control(IDC_TXTCARPETA),
+                      FocusAfterWaiting(*program, program->Control(IDC_TXTCARPETA)));
+            break;
+        }
+        case Shown::Minimized: {
+            // Only the taskbar entry: minimised, and no window shown on the
+            // screen in its normal state.
+            EXPECT_TRUE(IsIconic(entry));
+            EXPECT_FALSE(IsWindowVisible(main) && !IsIconic(main));
+            // Restoring from the taskbar shows the main window as a normal
+            // start would have.
+            ASSERT_TRUE(PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0));
+            EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
+                return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry);
+            })) << "after SC_RESTORE: main visible " << IsWindowVisible(main) << ", main iconic "
+                << IsIconic(main) << ", entry iconic " << IsIconic(entry);
+            ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+            EXPECT_EQ(entry, TaskbarEntry(*program));
+            ExpectNormalAndCentred(*program);
+            break;
+        }
+        }
+
+        ASSERT_TRUE(PostMessageA(main, WM_CLOSE, 0, 0));
+        DWORD exitCode = 12345;
+        ASSERT_TRUE(program->WaitForExit(kStepTimeoutMs, &exitCode)) << "still running after WM_CLOSE";
+        EXPECT_EQ(0u, exitCode);
+    }
+};
+
+TEST_F(StartUp, ShowCommands) {
+    for (const ShowCase& row : kShowCases) {
+        SCOPED_TRACE(row.name);
+        CheckStart(row);
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,347 @@
+#include "vcl/Application.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+#include "rtl/Exceptions.h"
+#include "vcl/Forms.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+int DefaultShowBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+    return MessageBoxW(owner, text, caption, flags);
+}
+
+std::wstring Widen(const std::string& text, UINT codePage) {
+    if (text.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM param) {
+    if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+    return TRUE;
+}
+
+}  // namespace
+
+ShowBoxFunc ShowBox = DefaultShowBox;
+
+std::string WithClosingPeriod(const std::string& message) {
+    if (message.empty()) return message;
+    // The last character's first byte: a trail byte belongs to the lead byte
+    // before it, which only a walk from the start can tell.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        last = i;
+        if (IsDBCSLeadByte(static_cast<BYTE>(message[i])) && i + 1 < message.size()) ++i;
+    }
+    if (static_cast<unsigned char>(message[last]) > static_cast<unsigned char>('.')) return message + ".";
+    return message;
+}
+
+std::wstring FromUtf8(const std::string& text) { return Widen(text, CP_UTF8); }
+std::wstring FromAnsi(const std::string& text) { return Widen(text, CP_ACP); }
+
+void RestrictDllSearch() {
+    // Resolved at run time: older systems lack it, and then the safe search
+    // mode of the system is all there is.
+    using SetDirs = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    auto set = reinterpret_cast<SetDirs>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryW(L"");
+}
+
+void ShowStartupError(const char* className, const std::string& message, const void* address) {
+    wchar_t module[MAX_PATH] = L"";
+    HMODULE owner = nullptr;
+    if (address && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                      static_cast<LPCWSTR>(address), &owner)) {
+        GetModuleFileNameW(owner, module, MAX_PATH);
+    } else {
+        GetModuleFileNameW(nullptr, module, MAX_PATH);
+    }
+    const wchar_t* name = module;
+    for (const wchar_t* p = module; *p; ++p)
+        if (*p == L'\\' || *p == L'/') name = p + 1;
+    char where[32];
+    std::snprintf(where, sizeof(where), "%p", address);
+    const std::wstring text = FromUtf8("Excepción ") + FromAnsi(className) + FromUtf8(" en el módulo ") + name +
+                              FromUtf8(" en ") + FromAnsi(where) + L". \n" + FromAnsi(WithClosingPeriod(message));
+    ShowBox(nullptr, text.c_str(), FromUtf8("Error de la aplicación").c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+// ---- ExceptionSite
+
+namespace {
+
+const void* g_site = nullptr;
+bool g_recording = false;
+
+bool InMainModule(const void* address) {
+    HMODULE owner = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(address), &owner) &&
+           owner == GetModuleHandleW(nullptr);
+}
+
+LONG CALLBACK RecordSite(EXCEPTION_POINTERS* info) {
+    if (!g_recording || g_site) return EXCEPTION_CONTINUE_SEARCH;
+    // Walk out of this handler and the system's dispatcher: the next frame
+    // inside the program is the code that raised the exception.
+    void* frames[48];
+    const USHORT n = RtlCaptureStackBackTrace(0, 48, frames, nullptr);
+    USHORT i = 0;
+    while (i < n && InMainModule(frames[i])) ++i;
+    while (i < n && !InMainModule(frames[i])) ++i;
+    if (i < n) g_site = frames[i];
+    if (!g_site) g_site = info->ExceptionRecord->ExceptionAddress;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+ExceptionSite::ExceptionSite() {
+    g_site = nullptr;
+    g_recording = true;
+    handler_ = AddVectoredExceptionHandler(1, RecordSite);
+}
+
+ExceptionSite::~ExceptionSite() {
+    g_recording = false;
+    if (handler_) RemoveVectoredExceptionHandler(handler_);
+}
+
+const void* ExceptionSite::Address() const { return g_site; }
+
+int StartProgram(TApplication& app, const char* utf8Title, void (*createForms)(TApplication&)) {
+    app.Initialize();
+    app.SetTitle(utf8Title);
+    {
+        ExceptionSite site;
+        try {
+            createForms(app);
+        } catch (const Exception& e) {
+            ShowStartupError(e.ClassName(), e.Message(), site.Address());
+            return 1;
+        } catch (const std::exception& e) {
+            ShowStartupError("Exception", e.what(), site.Address());
+            return 1;
+        }
+    }
+    app.Run();
+    app.DestroyForms();
+    return 0;
+}
+
+// ---- TApplication
+
+TApplication::TApplication() {
+    Application = this;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    icon_ = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                          GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    if (!icon_) icon_ = LoadIconA(nullptr, IDI_APPLICATION);
+    if (!smallIcon_) smallIcon_ = icon_;
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(instance, L"TApplication", &wc)) {
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = instance;
+        wc.hIcon = icon_;
+        wc.hIconSm = smallIcon_;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"TApplication";
+        RegisterClassExW(&wc);
+    }
+    // A window of no size that carries the program's taskbar entry and owns
+    // every form.
+    handle_ = CreateWindowExW(0, L"TApplication", L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                              nullptr, instance, this);
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TApplication::~TApplication() {
+    DestroyForms();
+    if (handle_) DestroyWindow(handle_);
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+}
+
+void TApplication::SetTitle(const std::string& utf8Title) {
+    title_ = FromUtf8(utf8Title);
+    SetWindowTextW(handle_, title_.c_str());
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    if (!mainForm_) mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::DestroyForms() {
+    while (!forms_.empty()) {
+        if (forms_.back().get() == mainForm_) mainForm_ = nullptr;
+        forms_.pop_back();
+    }
+}
+
+void TApplication::Run() {
+    if (!mainForm_) return;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    GetStartupInfoW(&startup);
+    const int command = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+    if (command == SW_SHOWMINNOACTIVE) {
+        // Only the taskbar entry, until the user restores the application.
+        minimized_ = true;
+        ShowWindow(handle_, SW_SHOWMINNOACTIVE);
+    } else {
+        ShowWindow(handle_, SW_SHOWNA);
+        mainForm_->Show(command == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+    MSG msg;
+    for (;;) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        try {
+            HandleMessage(msg);
+        } catch (...) {
+            HandleException();
+        }
+    }
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        try {
+            HandleMessage(msg);
+        } catch (...) {
+            HandleException();
+        }
+    }
+}
+
+void TApplication::HandleMessage(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        for (const auto& form : forms_)
+            if (form->Handle() == root && form->HandleDialogKey(msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::Minimize() {
+    if (minimized_) return;
+    minimized_ = true;
+    if (mainForm_) ShowWindow(mainForm_->Handle(), SW_HIDE);
+    ShowWindow(handle_, SW_MINIMIZE);
+}
+
+void TApplication::Restore() {
+    if (!minimized_) return;
+    minimized_ = false;
+    ShowWindow(handle_, SW_RESTORE);
+    if (mainForm_) mainForm_->Show(SW_SHOWNORMAL);
+}
+
+void TApplication::HandleException() {
+    if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(Exception(e.what()));
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+void TApplication::ShowException(const Exception& error) {
+    const std::wstring text = FromAnsi(WithClosingPeriod(error.Message()));
+    // Modal for the whole program: exactly the windows enabled now are
+    // enabled again afterwards, and the active one is activated.
+    std::vector<HWND> disabled;
+    EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
+    HWND active = GetActiveWindow();
+    for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
+    ShowBox(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    for (HWND hwnd : disabled)
+        if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    if (active && IsWindow(active)) SetActiveWindow(active);
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || msg == WM_NCDESTROY) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return Guarded([&] { return self->WndProc(msg, wParam, lParam); });
+}
+
+LRESULT TApplication::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            Minimize();
+            return 0;
+        case SC_RESTORE:
+            Restore();
+            return 0;
+        case SC_CLOSE:
+            if (mainForm_) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+            return 0;
+        default:
+            break;
+        }
+        break;
+    case WM_ACTIVATE:
+        // The entry itself never keeps the activation: the main form takes it.
+        if (LOWORD(wParam) != WA_INACTIVE && mainForm_ && !minimized_ && IsWindowVisible(mainForm_->Handle()) &&
+            IsWindowEnabled(mainForm_->Handle()))
+            SetActiveWindow(mainForm_->Handle());
+        return 0;
+    case WM_CLOSE:
+        if (mainForm_) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam) Terminate();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, msg, wParam, lParam);
+}
+
+}  // namespace vcl

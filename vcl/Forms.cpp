@@ -1,0 +1,250 @@
+#include "vcl/Forms.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "rtl/Exceptions.h"
+#include "vcl/Application.h"
+
+namespace vcl {
+
+namespace {
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+TForm::~TForm() { DestroyHandle(); }
+
+void TForm::DestroyHandle() {
+    // The controls may already be gone: nothing looks them up any more.
+    controls_.clear();
+    tabOrder_.clear();
+    children_.clear();
+    if (handle_) DestroyWindow(handle_);
+    handle_ = nullptr;
+    for (HFONT font : fonts_) DeleteObject(font);
+    fonts_.clear();
+    font_ = nullptr;
+}
+
+HFONT TForm::CreatePointFont(const wchar_t* face, int points) {
+    LOGFONTW lf{};
+    lf.lfHeight = -ScaleValue(points * 96, dpi_) / 72;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; i < LF_FACESIZE - 1 && face[i] != L'\0'; ++i) lf.lfFaceName[i] = face[i];
+    HFONT font = CreateFontIndirectW(&lf);
+    if (font) fonts_.push_back(font);
+    return font;
+}
+
+void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96) {
+    RegisterOwnClass(L"TForm", 0, GetSysColorBrush(COLOR_BTNFACE));
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0) dpi_ = 96;
+    font_ = CreatePointFont(L"MS Sans Serif", 8);
+
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT frame{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
+    HWND owner = Application ? Application->Handle() : nullptr;
+    handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, L"TForm", caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              GetModuleHandleW(nullptr), static_cast<TControl*>(this));
+    if (!handle_) throw Exception("No se puede crear la ventana");
+    if (Application && Application->Icon()) {
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
+        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->SmallIcon()));
+    }
+    RECT client{};
+    GetClientRect(handle_, &client);
+    bounds = Rect{0, 0, client.right, client.bottom};
+}
+
+void TForm::AddHint(TControl& control, const std::wstring& text) {
+    if (Application && !Application->ShowHint()) return;
+    if (!tooltip_) {
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
+        SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2500);
+    }
+    hints_.push_back(text);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = GetParent(control.Handle());
+    info.uId = reinterpret_cast<UINT_PTR>(control.Handle());
+    info.lpszText = hints_.back().data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+TControl* TForm::FindControl(HWND hwnd) const {
+    if (!hwnd) return nullptr;
+    for (TControl* c : controls_)
+        if (c->Handle() == hwnd) return c;
+    return nullptr;
+}
+
+std::vector<HWND> TForm::TabOrder() const {
+    std::vector<HWND> order;
+    for (TControl* c : tabOrder_)
+        if (IsWindowVisible(c->Handle()) && IsWindowEnabled(c->Handle())) order.push_back(c->Handle());
+    return order;
+}
+
+void TForm::SelectNext(HWND from, bool forward) {
+    const std::vector<HWND> order = TabOrder();
+    if (order.empty()) return;
+    auto it = std::find(order.begin(), order.end(), from);
+    std::size_t next = 0;
+    if (it == order.end()) {
+        next = forward ? 0 : order.size() - 1;
+    } else {
+        const std::size_t at = static_cast<std::size_t>(it - order.begin());
+        next = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
+    }
+    SetFocus(order[next]);
+}
+
+void TForm::RestoreFocus() {
+    HWND target = lastFocus_;
+    if (!target || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target)) {
+        const std::vector<HWND> order = TabOrder();
+        target = order.empty() ? nullptr : order.front();
+    }
+    if (target) SetFocus(target);
+}
+
+void TForm::Show(int showCommand) {
+    if (!shown_) {
+        shown_ = true;
+        RECT r{};
+        GetWindowRect(handle_, &r);
+        const int w = r.right - r.left;
+        const int h = r.bottom - r.top;
+        SetWindowPos(handle_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
+                     0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(handle_, showCommand);
+    if (showCommand != SW_HIDE) {
+        SetForegroundWindow(handle_);
+        UpdateWindow(handle_);
+    }
+}
+
+bool TForm::HandleDialogKey(const MSG& msg) {
+    if (msg.hwnd != handle_ && !IsChild(handle_, msg.hwnd)) return false;
+    switch (msg.message) {
+    case WM_KEYDOWN:
+        switch (msg.wParam) {
+        case VK_TAB:
+            if (KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+            SelectNext(GetFocus(), !KeyDown(VK_SHIFT));
+            return true;
+        case VK_ESCAPE:
+            // No cancel button: Escape only ends a splitter drag.
+            if (TSplitter::Active()) TSplitter::Active()->CancelDrag();
+            return true;
+        case VK_RETURN:
+            // No default button: Enter presses only a focused button.
+            if (auto* button = dynamic_cast<TButton*>(FindControl(msg.hwnd))) {
+                button->Click();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    case WM_CHAR:
+        if (auto* button = dynamic_cast<TButton*>(FindControl(msg.hwnd))) {
+            if (button->AccessKey() != 0 && static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg.wParam))) == button->AccessKey()) {
+                button->Click();
+                return true;
+            }
+        }
+        return false;
+    case WM_SYSCHAR:
+        for (TControl* c : controls_) {
+            auto* button = dynamic_cast<TButton*>(c);
+            if (button && button->AccessKey() != 0 && IsWindowEnabled(button->Handle()) &&
+                static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg.wParam))) == button->AccessKey()) {
+                button->Click();
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool isMain = Application && Application->MainForm() == this;
+    switch (msg) {
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) Realign();
+        return 0;
+    case WM_COMMAND:
+        // Commands of a control go back to it; IDOK/IDCANCEL from the
+        // keyboard interface (no control) do nothing.
+        if (TControl* c = FindControl(reinterpret_cast<HWND>(lParam))) c->Command(HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (TControl* c = FindControl(header->hwndFrom)) return c->Notify(header);
+        break;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (TControl* c = FindControl(reinterpret_cast<HWND>(lParam)))
+            if (HBRUSH brush = c->CtlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT)
+            if (TControl* c = FindControl(reinterpret_cast<HWND>(wParam)); c && c->cursor) {
+                SetCursor(c->cursor);
+                return TRUE;
+            }
+        break;
+    case WM_CLOSE:
+        if (isMain) {
+            Application->Terminate();
+        } else {
+            ShowWindow(handle_, SW_HIDE);
+        }
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && isMain) {
+            Application->Minimize();
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(handle_, focus)) lastFocus_ = focus;
+        } else if (!HIWORD(wParam)) {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam && isMain) Application->Terminate();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, msg, wParam, lParam);
+}
+
+}  // namespace vcl

@@ -1,0 +1,58 @@
+// The form: a top-level window owned by the application's hidden window,
+// laid out by Align bands and Anchors, scaled to the screen resolution when
+// it is created. It hands its children's notifications back to them.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "vcl/Controls.h"
+
+namespace vcl {
+
+class TForm : public TContainer {
+public:
+    TForm() = default;
+    ~TForm() override;
+
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Keys that the form handles before the focused control sees them: Tab
+    // order, access keys, Enter on a button, Escape. True when handled.
+    virtual bool HandleDialogKey(const MSG& msg);
+
+    // The controls that take the focus, in tab order.
+    std::vector<HWND> TabOrder() const;
+    void SetTabOrder(std::vector<TControl*> order) { tabOrder_ = std::move(order); }
+    void SelectNext(HWND from, bool forward);
+
+    // Every control of the form, for the dispatch of notifications by handle.
+    void Register(TControl* control) override { controls_.push_back(control); }
+    TControl* FindControl(HWND hwnd) const;
+
+    // Centred on the screen when first shown.
+    void Show(int showCommand);
+    // Destroys the window and its controls while the controls still exist.
+    void DestroyHandle();
+
+protected:
+    // Creates the (hidden) window with a client area of the given 96-DPI
+    // size, and the form's 8-point "MS Sans Serif" font at the screen's DPI.
+    void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
+    // A font of the given point size at the form's resolution.
+    HFONT CreatePointFont(const wchar_t* face, int points);
+    // A tooltip over the control, when the application shows hints.
+    void AddHint(TControl& control, const std::wstring& text);
+
+private:
+    void RestoreFocus();
+
+    std::vector<TControl*> controls_;
+    std::vector<TControl*> tabOrder_;
+    std::vector<HFONT> fonts_;
+    std::list<std::wstring> hints_;  // the tooltip keeps pointers into them
+    HWND tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace vcl

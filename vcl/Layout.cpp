@@ -1,0 +1,68 @@
+#include "Layout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vcl {
+
+namespace {
+
+int NonNegative(int v) { return v < 0 ? 0 : v; }
+
+}  // namespace
+
+std::vector<Rect> ArrangeChildren(int clientWidth, int clientHeight, const std::vector<LayoutItem>& items) {
+    std::vector<Rect> out(items.size());
+    std::vector<std::size_t> tops;
+    std::vector<std::size_t> bottoms;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LayoutItem& item = items[i];
+        out[i] = item.bounds;
+        if (item.align == Align::Top) tops.push_back(i);
+        if (item.align == Align::Bottom) bottoms.push_back(i);
+        if (item.align == Align::None && item.anchorRight)
+            out[i].width = NonNegative(clientWidth - item.rightMargin - item.bounds.left);
+    }
+    std::stable_sort(tops.begin(), tops.end(),
+                     [&](std::size_t a, std::size_t b) { return items[a].bounds.top < items[b].bounds.top; });
+    std::stable_sort(bottoms.begin(), bottoms.end(),
+                     [&](std::size_t a, std::size_t b) { return items[a].bounds.Bottom() > items[b].bounds.Bottom(); });
+
+    const int width = NonNegative(clientWidth);
+    int top = 0;
+    for (std::size_t i : tops) {
+        out[i] = Rect{0, top, width, NonNegative(items[i].bounds.height)};
+        top += out[i].height;
+    }
+    int bottom = clientHeight;
+    for (std::size_t i : bottoms) {
+        const int height = NonNegative(items[i].bounds.height);
+        bottom -= height;
+        out[i] = Rect{0, bottom, width, height};
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].align == Align::Client) out[i] = Rect{0, top, width, NonNegative(bottom - top)};
+    }
+    return out;
+}
+
+int ScaleValue(int value, int dpi) {
+    // Rounded half away from zero, as MulDiv does.
+    const std::int64_t product = static_cast<std::int64_t>(value) * dpi;
+    const std::int64_t half = 48;
+    return static_cast<int>(product >= 0 ? (product + half) / 96 : -((-product + half) / 96));
+}
+
+Rect ScaleRect(const Rect& rect, int dpi) {
+    const int left = ScaleValue(rect.left, dpi);
+    const int top = ScaleValue(rect.top, dpi);
+    return Rect{left, top, ScaleValue(rect.Right(), dpi) - left, ScaleValue(rect.Bottom(), dpi) - top};
+}
+
+int SplitterSize(int proposed, int maxSize, int minSize) {
+    int size = std::min(proposed, maxSize);
+    if (size <= minSize) size = 0;
+    return size;
+}
+
+}  // namespace vcl

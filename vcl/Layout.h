@@ -1,0 +1,50 @@
+// The arithmetic of the window library's layout: Align bands, right anchors,
+// scaling to the screen resolution and the splitter's limits. Pure functions
+// over rectangles, so that tests can check the geometry without a window.
+#pragma once
+
+#include <vector>
+
+namespace vcl {
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    int Right() const { return left + width; }
+    int Bottom() const { return top + height; }
+    bool operator==(const Rect&) const = default;
+};
+
+enum class Align { None, Top, Bottom, Client };
+
+struct LayoutItem {
+    Align align = Align::None;
+    // Anchored at the right: the right edge keeps `rightMargin` pixels to the
+    // parent's right edge; left, top and height stay.
+    bool anchorRight = false;
+    int rightMargin = 0;
+    Rect bounds;  // the current rectangle in the parent's client area
+};
+
+// The rectangles of a container's children for a client area of the given
+// size. Top bands stack from the top in the order of their current tops,
+// bottom bands from the bottom in the order of their current bottoms (lowest
+// first), a Client item takes what is left; bands keep their heights and
+// span the full width. Heights and widths never go below zero.
+std::vector<Rect> ArrangeChildren(int clientWidth, int clientHeight, const std::vector<LayoutItem>& items);
+
+// A length given at 96 pixels per inch, at `dpi` (rounded to nearest).
+int ScaleValue(int value, int dpi);
+// A rectangle given at 96 pixels per inch: its edges are scaled, so that
+// adjoining rectangles stay adjoining.
+Rect ScaleRect(const Rect& rect, int dpi);
+
+// The size the splitter gives the band above it for a proposed size: at most
+// `maxSize` (which keeps the band below at its minimum), and 0 when it would
+// be `minSize` or less (the band snaps shut).
+int SplitterSize(int proposed, int maxSize, int minSize);
+
+}  // namespace vcl

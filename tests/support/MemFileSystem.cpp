@@ -202,7 +202,16 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
     }
     for (std::size_t i = 0; i < depth; ++i) {
         partial.names.push_back(path.names[i]);
-        Node* next = Find(partial);
+        // Setting up goes into the folder of exactly that name when there is
+        // one, so that each of two case-only duplicates can be filled.
+        Node* next = nullptr;
+        for (const auto& child : node->children) {
+            if (child->name == path.names[i]) {
+                next = child.get();
+                break;
+            }
+        }
+        if (next == nullptr) next = Find(partial);
         if (next == nullptr) {
             auto folder = std::make_unique<Node>();
             folder->name = path.names[i];

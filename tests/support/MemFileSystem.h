@@ -51,7 +51,9 @@ public:
     MemFileSystem& operator=(const MemFileSystem&) = delete;
 
     // --- Setting up. Paths are absolute: from a drive root or a share. The
-    // drive or share and missing folders on the way are created.
+    // drive or share and missing folders on the way are created. On the way
+    // a folder of exactly the name given is preferred to the first one that
+    // matches ignoring case, so that case-only duplicates can be filled.
 
     // Adds the folder unless an entry of exactly that name (same bytes)
     // exists, in which case its attributes are set. kDirectory is implied.

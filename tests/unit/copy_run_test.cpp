@@ -1,0 +1,522 @@
+// The copy run against the in-memory file system and a recording window: the
+// exact sequence of window calls and copies, the log lines, status texts,
+// progress range and positions, the counts, and the stop when there is no
+// subfolder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MemFileSystem.h"
+#include "RecordingWindow.h"
+#include "copy/CopyRun.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+// Every file of `before`, changed as `changes` says (nullopt: must be gone).
+Files Expected(Files before, const std::map<std::string, std::optional<std::string>>& changes) {
+    for (const auto& [path, contents] : changes) {
+        if (contents) {
+            before[path] = *contents;
+        } else {
+            before.erase(path);
+        }
+    }
+    return before;
+}
+
+// C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
+class CopyRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023");
+        fs.AddFile("C:\\datos\\2024\\acta.pdf", "pdf 2024");
+    }
+
+    MemFileSystem fs;
+};
+
+TEST_F(CopyRun, CallsTheWindowAndCopiesInThisExactOrder) {
+    fs.AddFile("C:\\datos\\2025\\acta.pdf", "pdf 2025");
+    fs.AddFolder("C:\\datos\\2026");  // holds no acta.pdf
+    fs.AddFile("C:\\datos\\2027\\acta.pdf", "pdf 2027");
+    fs.AddFile("C:\\datos\\2025.pdf", "old 2025");
+    fs.FailCopiesTo("C:\\datos\\2025.pdf", 32);    // locked
+    fs.FailCopiesTo("C:\\datos\\2027.pdf", 1224);  // a code without text
+    const Files before = fs.Files();
+
+    RecordingWindow window("C:\\datos", "acta.pdf", &fs);
+    RunCopy(window, fs);
+
+    const Lines expected = {
+        "panel 1: Iniciando copia",
+        "repaint status",
+        "clear log",
+        "min 0",
+        "max 4",
+        "position 0",
+        "position 0",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2023.pdf",
+        "repaint status",
+        "copy C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf = 0",
+        "log: Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf",
+        "position 1",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2024.pdf",
+        "repaint status",
+        "copy C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf = 0",
+        "log: Copiado: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf",
+        "position 2",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2025.pdf",
+        "repaint status",
+        "copy C:\\datos\\2025\\acta.pdf -> C:\\datos\\2025.pdf = 32",
+        "log: Error: C:\\datos\\2025\\acta.pdf -> C:\\datos\\2025.pdf<--> Sharing violation",
+        "position 3",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2026.pdf",
+        "repaint status",
+        "copy C:\\datos\\2026\\acta.pdf -> C:\\datos\\2026.pdf = 2",
+        "log: Error: C:\\datos\\2026\\acta.pdf -> C:\\datos\\2026.pdf<--> File not found",
+        "position 4",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2027.pdf",
+        "repaint status",
+        "copy C:\\datos\\2027\\acta.pdf -> C:\\datos\\2027.pdf = 1224",
+        "log: Error: C:\\datos\\2027\\acta.pdf -> C:\\datos\\2027.pdf<--> ",
+        "panel 0: OK: 2 | E: 3",
+        "panel 1: Copia finalizada",
+        "repaint status",
+    };
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_EQ(window.log.size(), 5u);
+    EXPECT_EQ(window.panels[0], "OK: 2 | E: 3");
+    EXPECT_EQ(window.panels[1], "Copia finalizada");
+    EXPECT_EQ(window.min, 0);
+    EXPECT_EQ(window.max, 4);
+    EXPECT_EQ(window.position, 4) << "the bar stays full after the run";
+    EXPECT_EQ(fs.Files(),
+              Expected(before, {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}));
+}
+
+TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
+    const std::string ok23 = "Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf";
+    const std::string ok24 = "Copiado: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf";
+    const struct {
+        const char* what;
+        std::function<void(MemFileSystem&)> setUp;
+        std::string folder;
+        std::string fileName;
+        Lines lines;
+        std::string counts;
+        std::map<std::string, std::optional<std::string>> changes;  // to the files as they were
+    } cases[] = {
+        {"every subfolder holds the file", nullptr, "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"folder with a trailing backslash: the same paths", nullptr, "C:\\datos\\", "acta.pdf", {ok23, ok24},
+         "OK: 2 | E: 0", {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"an existing target is replaced",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023.pdf", "old"); }, "C:\\datos", "acta.pdf",
+         {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a missing source",
+         [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2022"); }, "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> File not found", ok23, ok24},
+         "OK: 2 | E: 1", {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a read-only target stays as it was",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023.pdf", "old", MemFileSystem::kReadOnly); },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a locked target stays as it was",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2024.pdf", "old");
+             fs.FailCopiesTo("C:\\datos\\2024.pdf", 32);
+         },
+         "C:\\datos", "acta.pdf",
+         {ok23, "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> Sharing violation"}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}}},
+        {"a target that is a (hidden) folder",
+         [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2023.pdf", attr::kHidden); },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"empty file name: the subfolder itself is source and target", nullptr, "C:\\datos", "",
+         {"Error: C:\\datos\\2023\\ -> C:\\datos\\2023<--> Access denied",
+          "Error: C:\\datos\\2024\\ -> C:\\datos\\2024<--> Access denied"},
+         "OK: 0 | E: 2", {}},
+        {"no dot: the target is the subfolder, never replaced",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\leeme", "l"); }, "C:\\datos", "leeme",
+         {"Error: C:\\datos\\2023\\leeme -> C:\\datos\\2023<--> Access denied",
+          "Error: C:\\datos\\2024\\leeme -> C:\\datos\\2024<--> File not found"},
+         "OK: 0 | E: 2", {}},
+        {"dots only in a folder part",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\docs.old\\leeme", "l"); }, "C:\\datos",
+         "docs.old\\leeme",
+         {"Error: C:\\datos\\2023\\docs.old\\leeme -> C:\\datos\\2023<--> Access denied",
+          "Error: C:\\datos\\2024\\docs.old\\leeme -> C:\\datos\\2024<--> Path not found"},
+         "OK: 0 | E: 2", {}},
+        {"several dots: only the last counts",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2024\\informe.final.pdf", "inf"); }, "C:\\datos",
+         "informe.final.pdf",
+         {"Error: C:\\datos\\2023\\informe.final.pdf -> C:\\datos\\2023.pdf<--> File not found",
+          "Copiado: C:\\datos\\2024\\informe.final.pdf -> C:\\datos\\2024.pdf"},
+         "OK: 1 | E: 1", {{"C:\\datos\\2024.pdf", "inf"}}},
+        {"a folder part: the target still lies beside the subfolder",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\docs\\acta.pdf", "docs"); }, "C:\\datos",
+         "docs\\acta.pdf",
+         {"Copiado: C:\\datos\\2023\\docs\\acta.pdf -> C:\\datos\\2023.pdf",
+          "Error: C:\\datos\\2024\\docs\\acta.pdf -> C:\\datos\\2024.pdf<--> Path not found"},
+         "OK: 1 | E: 1", {{"C:\\datos\\2023.pdf", "docs"}}},
+        {"a name with only a leading dot is its own extension",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\.config", "cfg"); }, "C:\\datos", ".config",
+         {"Copiado: C:\\datos\\2023\\.config -> C:\\datos\\2023.config",
+          "Error: C:\\datos\\2024\\.config -> C:\\datos\\2024.config<--> File not found"},
+         "OK: 1 | E: 1", {{"C:\\datos\\2023.config", "cfg"}}},
+        {"a source that is a folder", [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2023\\sub.pdf"); },
+         "C:\\datos", "sub.pdf",
+         {"Error: C:\\datos\\2023\\sub.pdf -> C:\\datos\\2023.pdf<--> Access denied",
+          "Error: C:\\datos\\2024\\sub.pdf -> C:\\datos\\2024.pdf<--> File not found"},
+         "OK: 0 | E: 2", {}},
+        {"error text trimmed of its closing stops, blanks and controls",
+         [](MemFileSystem& fs) {
+             fs.AddFolder("C:\\datos\\2022");
+             fs.SetErrorText(2, "No. 2: no existe . . .\r\n\t ");
+         },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> No. 2: no existe", ok23, ok24},
+         "OK: 2 | E: 1", {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"error text of stops and line breaks only",
+         [](MemFileSystem& fs) {
+             fs.AddFolder("C:\\datos\\2022");
+             fs.SetErrorText(2, ".\r\n");
+         },
+         "C:\\datos", "acta.pdf", {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> ", ok23, ok24},
+         "OK: 2 | E: 1", {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a code for which the system has no text",
+         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\2023.pdf", 112); }, "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> ", ok24}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"case-only duplicate subfolders: one copy, from the one enumerated first",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\Alfa\\acta.pdf", "Alfa");
+             fs.AddFolder("C:\\datos\\alfa");
+             fs.AddFile("C:\\datos\\alfa\\acta.pdf", "alfa");
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24, "Copiado: C:\\datos\\Alfa\\acta.pdf -> C:\\datos\\Alfa.pdf"},
+         "OK: 3 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}, {"C:\\datos\\Alfa.pdf", "Alfa"}}},
+        {"hidden and system subfolders are left out",
+         [](MemFileSystem& fs) {
+             fs.AddFolder("C:\\datos\\oculta", attr::kHidden);
+             fs.AddFile("C:\\datos\\oculta\\acta.pdf", "h");
+             fs.AddFolder("C:\\datos\\sistema", attr::kSystem);
+             fs.AddFile("C:\\datos\\sistema\\acta.pdf", "s");
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"order alfa, Beta, gamma and 10 before 9",
+         [](MemFileSystem& fs) {
+             for (const char* name : {"gamma", "9", "Beta", "10", "alfa"}) {
+                 fs.AddFile(std::string("C:\\d\\") + name + "\\a.txt", name);
+             }
+         },
+         "C:\\d", "a.txt",
+         {"Copiado: C:\\d\\10\\a.txt -> C:\\d\\10.txt", "Copiado: C:\\d\\9\\a.txt -> C:\\d\\9.txt",
+          "Copiado: C:\\d\\alfa\\a.txt -> C:\\d\\alfa.txt", "Copiado: C:\\d\\Beta\\a.txt -> C:\\d\\Beta.txt",
+          "Copiado: C:\\d\\gamma\\a.txt -> C:\\d\\gamma.txt"},
+         "OK: 5 | E: 0",
+         {{"C:\\d\\10.txt", "10"},
+          {"C:\\d\\9.txt", "9"},
+          {"C:\\d\\alfa.txt", "alfa"},
+          {"C:\\d\\Beta.txt", "Beta"},
+          {"C:\\d\\gamma.txt", "gamma"}}},
+        {"a share",
+         [](MemFileSystem& fs) {
+             fs.AddFile("\\\\srv\\share\\casos\\c1\\acta.pdf", "c1");
+             fs.AddFolder("\\\\srv\\share\\casos\\c2");
+         },
+         "\\\\srv\\share\\casos", "acta.pdf",
+         {"Copiado: \\\\srv\\share\\casos\\c1\\acta.pdf -> \\\\srv\\share\\casos\\c1.pdf",
+          "Error: \\\\srv\\share\\casos\\c2\\acta.pdf -> \\\\srv\\share\\casos\\c2.pdf<--> File not found"},
+         "OK: 1 | E: 1", {{"\\\\srv\\share\\casos\\c1.pdf", "c1"}}},
+        {"a share root",
+         [](MemFileSystem& fs) { fs.AddFile("\\\\srv\\share\\c1\\acta.pdf", "c1"); }, "\\\\srv\\share",
+         "acta.pdf", {"Copiado: \\\\srv\\share\\c1\\acta.pdf -> \\\\srv\\share\\c1.pdf"}, "OK: 1 | E: 0",
+         {{"\\\\srv\\share\\c1.pdf", "c1"}}},
+        {"a drive root",
+         [](MemFileSystem& fs) { fs.AddFile("D:\\c1\\acta.pdf", "c1"); }, "D:\\", "acta.pdf",
+         {"Copiado: D:\\c1\\acta.pdf -> D:\\c1.pdf"}, "OK: 1 | E: 0", {{"D:\\c1.pdf", "c1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fresh;
+        fresh.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023");
+        fresh.AddFile("C:\\datos\\2024\\acta.pdf", "pdf 2024");
+        if (c.setUp) c.setUp(fresh);
+        const Files before = fresh.Files();
+
+        RecordingWindow window(c.folder, c.fileName);
+        RunCopy(window, fresh);
+
+        EXPECT_EQ(window.log, c.lines);
+        EXPECT_EQ(window.panels[0], c.counts);
+        EXPECT_EQ(window.panels[1], "Copia finalizada");
+        EXPECT_EQ(window.max, static_cast<int>(c.lines.size()) - 1);
+        EXPECT_EQ(window.position, window.max);
+        EXPECT_EQ(fresh.Files(), Expected(before, c.changes));
+    }
+}
+
+TEST_F(CopyRun, StopsAtTheProgressRangeWhenThereIsNoSubfolder) {
+    fs.AddFolder("C:\\vacia");
+    fs.AddFile("C:\\vacia\\acta.pdf", "suelto");
+    fs.AddFolder("C:\\ocultas\\o1", attr::kHidden);
+    fs.AddFolder("C:\\ocultas\\s1", attr::kSystem);
+    fs.AddFile("C:\\cerrada\\c1\\acta.pdf", "c");
+    fs.DenyEnter("C:\\cerrada");
+    fs.AddFile("C:\\muda\\m1\\acta.pdf", "m");
+    fs.DenyList("C:\\muda");
+    const struct {
+        const char* what;
+        std::string folder;
+    } cases[] = {
+        {"empty folder text", ""},
+        {"a folder without subfolders", "C:\\vacia"},
+        {"only hidden and system subfolders", "C:\\ocultas"},
+        {"a missing folder", "C:\\NoExiste"},
+        {"a folder that cannot be entered", "C:\\cerrada"},
+        {"a folder that cannot be listed", "C:\\muda"},
+        {"the path of a file", "C:\\vacia\\acta.pdf"},
+        {"a wildcard", "C:\\datos\\*"},
+        {"a missing relative folder", "NoExiste"},
+        {"a server without share", "\\\\srv"},
+    };
+    const Lines expected = {
+        "panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused",
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.SetCurrentFolder("C:\\");
+        const Files before = fs.Files();
+        RecordingWindow window(c.folder, "acta.pdf", &fs);
+        // What the run before left on the window.
+        window.log = {"Copiado: C:\\x\\1\\acta.pdf -> C:\\x\\1.pdf"};
+        window.panels[0] = "OK: 7 | E: 1";
+        window.panels[1] = "Copia finalizada";
+        window.max = 6;
+        window.position = 6;
+
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE("press " + std::to_string(press));
+            window.calls.clear();
+            try {
+                RunCopy(window, fs);
+                ADD_FAILURE() << "the run went on without a subfolder";
+            } catch (const EInvalidOperation& e) {
+                EXPECT_EQ(e.Message(), "Propiedad TProgressBar fuera de rango");
+            }
+            EXPECT_EQ(window.calls, expected);
+            EXPECT_TRUE(window.log.empty());
+            EXPECT_EQ(window.panels[0], "OK: 7 | E: 1");
+            EXPECT_EQ(window.panels[1], "Iniciando copia");
+            EXPECT_EQ(window.min, 0);
+            EXPECT_EQ(window.max, 6);
+            EXPECT_EQ(window.position, 6);
+        }
+        EXPECT_TRUE(fs.Copies().empty());
+        EXPECT_EQ(fs.Files(), before);
+    }
+}
+
+TEST_F(CopyRun, OneSubfolderHasTheRangeZeroToZero) {
+    fs.AddFile("C:\\uno\\2023\\acta.pdf", "uno");
+    const struct {
+        const char* what;
+        std::uint32_t failure;  // 0: the copy succeeds
+        std::string line;
+        std::string counts;
+    } cases[] = {
+        {"the copy succeeds", 0, "Copiado: C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf", "OK: 1 | E: 0"},
+        {"the copy fails", 32, "Error: C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf<--> Sharing violation",
+         "OK: 0 | E: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.failure != 0) fs.FailCopiesTo("C:\\uno\\2023.pdf", c.failure);
+        RecordingWindow window("C:\\uno", "acta.pdf", &fs);
+        RunCopy(window, fs);
+        const Lines expected = {
+            "panel 1: Iniciando copia",
+            "repaint status",
+            "clear log",
+            "min 0",
+            "max 0",
+            "position 0",
+            "position 0",
+            "repaint progress",
+            "panel 1: Copiando a C:\\uno\\2023.pdf",
+            "repaint status",
+            "copy C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf = " + std::to_string(c.failure),
+            "log: " + c.line,
+            "panel 0: " + c.counts,
+            "panel 1: Copia finalizada",
+            "repaint status",
+        };
+        EXPECT_EQ(window.calls, expected);
+        EXPECT_EQ(window.log, Lines{c.line});
+    }
+}
+
+TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
+    RecordingWindow window("C:\\datos", "acta.pdf", &fs);
+    RunCopy(window, fs);
+    ASSERT_EQ(window.panels[0], "OK: 2 | E: 0");
+
+    fs.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023 v2");
+    fs.FailCopiesTo("C:\\datos\\2024.pdf", 32);
+    window.calls.clear();
+    RunCopy(window, fs);
+
+    const Lines expected = {
+        "panel 1: Iniciando copia",
+        "repaint status",
+        "clear log",
+        "min 0",
+        "max 1",
+        "position 0",
+        "position 0",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2023.pdf",
+        "repaint status",
+        "copy C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf = 0",
+        "log: Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf",
+        "position 1",
+        "repaint progress",
+        "panel 1: Copiando a C:\\datos\\2024.pdf",
+        "repaint status",
+        "copy C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf = 32",
+        "log: Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> Sharing violation",
+        "panel 0: OK: 1 | E: 1",
+        "panel 1: Copia finalizada",
+        "repaint status",
+    };
+    // Panel 0 is written once, at the end: until then it shows "OK: 2 | E: 0".
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_EQ(window.log, (Lines{"Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf",
+                                 "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> Sharing violation"}));
+    EXPECT_EQ(fs.Contents("C:\\datos\\2023.pdf"), "pdf 2023 v2");
+    EXPECT_EQ(fs.Contents("C:\\datos\\2024.pdf"), "pdf 2024") << "the target of the first run stays";
+}
+
+// The folder text is resolved once when the run starts: the copies happen in
+// the folder that was listed, although the listing moves the current
+// directory.
+TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed) {
+    const struct {
+        const char* what;
+        std::string start;  // current directory; C: was at C:\Prog and D: at D:\Fotos before
+        std::string folder;
+        Lines lines;
+        std::string after;
+    } cases[] = {
+        {"relative", "C:\\Prog", "Fotos",
+         {"Copiado: C:\\Prog\\Fotos\\2023\\acta.pdf -> C:\\Prog\\Fotos\\2023.pdf"}, "C:\\Prog\\Fotos"},
+        {"dot", "C:\\Prog\\Fotos", ".",
+         {"Copiado: C:\\Prog\\Fotos\\2023\\acta.pdf -> C:\\Prog\\Fotos\\2023.pdf"}, "C:\\Prog\\Fotos"},
+        {"dot-dot", "C:\\Prog\\Fotos\\2023", "..",
+         {"Copiado: C:\\Prog\\Fotos\\2023\\acta.pdf -> C:\\Prog\\Fotos\\2023.pdf"}, "C:\\Prog\\Fotos"},
+        {"rooted", "C:\\Prog\\Fotos\\2023", "\\Prog\\Fotos",
+         {"Copiado: C:\\Prog\\Fotos\\2023\\acta.pdf -> C:\\Prog\\Fotos\\2023.pdf"}, "C:\\Prog\\Fotos"},
+        {"drive-relative from another drive", "D:\\Fotos", "C:Fotos",
+         {"Copiado: C:\\Prog\\Fotos\\2023\\acta.pdf -> C:\\Prog\\Fotos\\2023.pdf"}, "C:\\Prog\\Fotos"},
+        {"bare other drive", "C:\\Prog", "D:", {"Copiado: D:\\Fotos\\f1\\acta.pdf -> D:\\Fotos\\f1.pdf"},
+         "D:\\Fotos"},
+        {"relative on a share", "\\\\srv\\share", "casos",
+         {"Copiado: \\\\srv\\share\\casos\\c1\\acta.pdf -> \\\\srv\\share\\casos\\c1.pdf"},
+         "\\\\srv\\share\\casos"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fs;
+        fs.AddFile("C:\\Prog\\Fotos\\2023\\acta.pdf", "2023");
+        fs.AddFile("D:\\Fotos\\f1\\acta.pdf", "f1");
+        fs.AddFile("\\\\srv\\share\\casos\\c1\\acta.pdf", "c1");
+        fs.SetCurrentFolder("C:\\Prog");
+        fs.SetCurrentFolder("D:\\Fotos");
+        fs.SetCurrentFolder(c.start);
+        RecordingWindow window(c.folder, "acta.pdf");
+        RunCopy(window, fs);
+        EXPECT_EQ(window.log, c.lines);
+        EXPECT_EQ(fs.CurrentFolder(), c.after);
+        ASSERT_EQ(fs.Copies().size(), 1u);
+        EXPECT_EQ(fs.Contents(fs.Copies()[0].target), fs.Contents(fs.Copies()[0].source));
+    }
+}
+
+TEST(CopyRunFolderText, TheSecondRunOfARelativeTextCopiesInTheFolderItLists) {
+    // C:\R\N holds k1 and N; C:\R\N\N holds k2.
+    MemFileSystem fs;
+    fs.AddFile("C:\\R\\N\\k1\\acta.pdf", "k1");
+    fs.AddFile("C:\\R\\N\\N\\acta.pdf", "N");
+    fs.AddFile("C:\\R\\N\\N\\k2\\acta.pdf", "k2");
+    fs.SetCurrentFolder("C:\\R");
+    RecordingWindow window("N", "acta.pdf");
+
+    RunCopy(window, fs);
+    EXPECT_EQ(window.log, (Lines{"Copiado: C:\\R\\N\\k1\\acta.pdf -> C:\\R\\N\\k1.pdf",
+                                 "Copiado: C:\\R\\N\\N\\acta.pdf -> C:\\R\\N\\N.pdf"}));
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N");
+
+    RunCopy(window, fs);
+    EXPECT_EQ(window.log, (Lines{"Copiado: C:\\R\\N\\N\\k2\\acta.pdf -> C:\\R\\N\\N\\k2.pdf"}));
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N\\N");
+    EXPECT_EQ(fs.Contents("C:\\R\\N\\N\\k2.pdf"), "k2");
+
+    // C:\R\N\N\N does not exist: no names, and the run stops.
+    EXPECT_THROW(RunCopy(window, fs), EInvalidOperation);
+    EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N\\N");
+    EXPECT_EQ(fs.Copies().size(), 3u);
+}
+
+TEST(CopyRunDoubleByte, TrailByte0x5CIsNoBackslashInPrefixExtensionOrName) {
+    const std::string so = "\x83\x5C";   // one character in code page 932
+    const std::string hyo = "\x95\x5C";  // another
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string fileName;
+        std::string source;
+        std::string target;
+    } cases[] = {
+        {"folder ending in 0x5C gets its backslash", "C:\\" + so, so + ".txt",
+         "C:\\" + so + "\\" + hyo + "\\" + so + ".txt", "C:\\" + so + "\\" + hyo + ".txt"},
+        {"folder with a real trailing backslash", "C:\\" + so + "\\", so + ".txt",
+         "C:\\" + so + "\\" + hyo + "\\" + so + ".txt", "C:\\" + so + "\\" + hyo + ".txt"},
+        {"extension ending in 0x5C", "C:\\" + so, "acta." + so, "C:\\" + so + "\\" + hyo + "\\acta." + so,
+         "C:\\" + so + "\\" + hyo + "." + so},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fs;
+        fs.UseCodePage932();
+        fs.AddFile("C:\\" + so + "\\" + hyo + "\\" + so + ".txt", "txt");
+        fs.AddFile("C:\\" + so + "\\" + hyo + "\\acta." + so, "so");
+        RecordingWindow window(c.folder, c.fileName, &fs);
+        RunCopy(window, fs);
+        EXPECT_EQ(window.log, Lines{"Copiado: " + c.source + " -> " + c.target});
+        EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
+        EXPECT_EQ(fs.Contents(c.target), fs.Contents(c.source));
+    }
+}
+
+}  // namespace

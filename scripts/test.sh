@@ -16,6 +16,14 @@ cmake -S "$root" -B "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE
 cmake --build "$build/native" -j "$jobs"
 ctest --test-dir "$build/native" --output-on-failure -j "$jobs" || status=1
 
+# --- fuzzing: a short bounded run of the listing and copy-run fuzz target
+echo "== fuzz target (60 s)"
+QUORVANE_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" --time 60 >"$build/fuzz.log" 2>&1 || {
+  tail -n 60 "$build/fuzz.log"
+  status=1
+}
+# --- end of fuzzing
+
 source "$root/scripts/wine-env.sh"
 QUORVANE_WINE_USER="$(quorvane_wine_user)"
 export QUORVANE_WINE_USER

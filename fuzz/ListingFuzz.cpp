@@ -1,0 +1,376 @@
+// libFuzzer target over the subfolder listing, the copy run and the path
+// rules, on the in-memory file system: random trees (folders and files with
+// attribute bits, folders that refuse to be entered or listed, copies that
+// fail), random folder texts and file-name texts, with and without a
+// double-byte code page.
+//
+// What must hold for every input:
+// - nothing crashes, hangs or raises anything but the progress bar's refusal
+//   of an empty range;
+// - the listing gives the visible subfolders of the folder it leaves current,
+//   in CompareNoCase order, the first enumerated of names equal but for case;
+// - the run logs one line per name, and its two counts add up to the names;
+// - every source path is the folder prefix, the name, a backslash and the
+//   file-name text; every target path is the prefix, the name and the
+//   extension, so it lies directly in the folder;
+// - the prefix, the extension and the last name agree with the plain
+//   versions below;
+// - no file but a target of a successful copy changes, and none disappears.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MemFileSystem.h"
+#include "copy/CopyRun.h"
+#include "copy/CopyWindow.h"
+#include "copy/Listing.h"
+#include "copy/Paths.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+[[noreturn]] void Broken(const std::string& what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+    std::abort();
+}
+
+void Expect(bool ok, const std::string& what) {
+    if (!ok) Broken(what);
+}
+
+// ---- plain versions of the text rules
+
+bool IsLead(unsigned char byte, bool dbcs) {
+    return dbcs && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+}
+
+// The text cut into characters: (first byte, length) pairs.
+std::vector<std::pair<std::size_t, std::size_t>> Characters(const std::string& text, bool dbcs) {
+    std::vector<std::pair<std::size_t, std::size_t>> chars;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool pair = IsLead(static_cast<unsigned char>(text[i]), dbcs) && i + 1 < text.size();
+        chars.emplace_back(i, pair ? 2 : 1);
+        i += pair ? 2 : 1;
+    }
+    return chars;
+}
+
+bool IsChar(const std::string& text, std::pair<std::size_t, std::size_t> c, char what) {
+    return c.second == 1 && text[c.first] == what;
+}
+
+std::string PlainPrefix(const std::string& folder, bool dbcs) {
+    const auto chars = Characters(folder, dbcs);
+    if (!chars.empty() && IsChar(folder, chars.back(), '\\')) return folder;
+    return folder + "\\";
+}
+
+std::string PlainExtension(const std::string& name, bool dbcs) {
+    const auto chars = Characters(name, dbcs);
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        if (IsChar(name, *it, '.')) return name.substr(it->first);
+        if (IsChar(name, *it, '\\') || IsChar(name, *it, ':')) return {};
+    }
+    return {};
+}
+
+std::string PlainLastName(const std::string& path, bool dbcs) {
+    const auto chars = Characters(path, dbcs);
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it)
+        if (IsChar(path, *it, '\\')) return path.substr(it->first + 1);
+    return path;
+}
+
+bool HoldsBackslash(const std::string& text, bool dbcs) {
+    for (const auto& c : Characters(text, dbcs))
+        if (IsChar(text, c, '\\')) return true;
+    return false;
+}
+
+std::string PlainTrim(std::string text) {
+    while (!text.empty() && (text.back() == '.' || static_cast<unsigned char>(text.back()) < 33)) text.pop_back();
+    return text;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+// ---- the window the run writes to
+
+class RecordingWindow final : public CopyWindow {
+public:
+    RecordingWindow(std::string folder, std::string fileName)
+        : folder_(std::move(folder)), fileName_(std::move(fileName)) {}
+
+    std::string FolderText() override { return folder_; }
+    std::string FileNameText() override { return fileName_; }
+    void ClearLog() override { lines.clear(); }
+    void AddLogLine(const std::string& line) override { lines.push_back(line); }
+    void SetPanelText(int panel, const std::string& text) override {
+        Expect(panel == 0 || panel == 1, "panel index");
+        panels[panel] = text;
+    }
+    void RepaintStatusBar() override {}
+    void SetProgressMin(int value) override { min = value; }
+    void SetProgressMax(int value) override {
+        if (value < min) throw EInvalidOperation("Propiedad TProgressBar fuera de rango");
+        max = value;
+    }
+    void SetProgressPosition(int value) override {
+        Expect(value >= min && value <= max, "progress position inside its range");
+        position = value;
+    }
+    void RepaintProgressBar() override {}
+
+    std::vector<std::string> lines;
+    std::string panels[2];
+    int min = 0;
+    int max = 100;
+    int position = 0;
+
+private:
+    std::string folder_;
+    std::string fileName_;
+};
+
+// ---- the scenario, built from the input
+
+const char kNameBytes[] = "aAbBzZ19 ._-~\xE1\xF1\x83\x95";
+const char kTextBytes[] = "\\\\\\/:..*?aAbB1 \xE1\x83\x5C\x95";
+
+std::string RandomText(FuzzedDataProvider& in, const char* alphabet, std::size_t alphabetSize, std::size_t maxLength) {
+    const std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, maxLength);
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        // Now and then a raw byte, so that every byte value can appear.
+        if (in.ConsumeIntegralInRange(0, 15) == 0)
+            text += static_cast<char>(in.ConsumeIntegral<unsigned char>());
+        else
+            text += alphabet[in.ConsumeIntegralInRange<std::size_t>(0, alphabetSize - 2)];
+    }
+    return text;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + name;
+}
+
+struct Scenario {
+    bool dbcs = false;
+    std::string folderText;
+    std::string fileName;
+};
+
+template <typename T>
+const T& Pick(FuzzedDataProvider& in, const std::vector<T>& items) {
+    return items[in.ConsumeIntegralInRange<std::size_t>(0, items.size() - 1)];
+}
+
+Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
+    FuzzedDataProvider in(data, size);
+    Scenario s;
+    s.dbcs = in.ConsumeBool();
+    if (s.dbcs) fs.UseCodePage932();
+
+    std::vector<std::string> folders = {"C:\\", "D:\\", "\\\\SRV\\SHARE"};
+    std::vector<std::string> files;
+    try {
+        fs.AddFolder("D:\\");
+        fs.AddFolder("\\\\SRV\\SHARE");
+    } catch (const std::invalid_argument&) {
+    }
+    const int nodes = in.ConsumeIntegralInRange(0, 40);
+    for (int i = 0; i < nodes; ++i) {
+        const std::string path = Join(Pick(in, folders), RandomText(in, kNameBytes, sizeof kNameBytes, 6));
+        const std::uint32_t bits = in.ConsumeIntegral<std::uint8_t>() &
+                                   (attr::kHidden | attr::kSystem | attr::kVolume | MemFileSystem::kReadOnly);
+        try {
+            if (in.ConsumeIntegralInRange(0, 2) != 0) {
+                fs.AddFolder(path, in.ConsumeBool() ? bits : 0);
+                folders.push_back(path);
+            } else {
+                fs.AddFile(path, RandomText(in, kNameBytes, sizeof kNameBytes, 4), bits);
+                files.push_back(path);
+            }
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    const int faults = in.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < faults; ++i) {
+        try {
+            switch (in.ConsumeIntegralInRange(0, 3)) {
+            case 0: fs.DenyEnter(Pick(in, folders)); break;
+            case 1: fs.DenyList(Pick(in, folders)); break;
+            case 2:
+                fs.FailCopiesTo(Join(Pick(in, folders), RandomText(in, kNameBytes, sizeof kNameBytes, 6)),
+                                in.ConsumeIntegralInRange<std::uint32_t>(1, 200));
+                break;
+            default:
+                fs.SetErrorText(in.ConsumeIntegralInRange<std::uint32_t>(1, 200),
+                                RandomText(in, kTextBytes, sizeof kTextBytes, 300));
+                break;
+            }
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    try {
+        fs.SetCurrentFolder(Pick(in, folders));
+    } catch (const std::invalid_argument&) {
+    }
+
+    // A folder text near the tree most of the time, raw bytes now and then.
+    const std::string base = Pick(in, folders);
+    switch (in.ConsumeIntegralInRange(0, 5)) {
+    case 0: s.folderText = base; break;
+    case 1: s.folderText = base + "\\"; break;
+    case 2: s.folderText = PlainLastName(base, s.dbcs); break;
+    case 3: s.folderText = base.size() > 2 ? base.substr(2) : base; break;
+    case 4: s.folderText = base + RandomText(in, kTextBytes, sizeof kTextBytes, 8); break;
+    default: s.folderText = RandomText(in, kTextBytes, sizeof kTextBytes, 24); break;
+    }
+    s.fileName = in.ConsumeBool() && !files.empty() ? PlainLastName(Pick(in, files), s.dbcs)
+                                                    : RandomText(in, kTextBytes, sizeof kTextBytes, 16);
+    // Give some folders the file, so that copies succeed as well as fail.
+    if (in.ConsumeBool()) {
+        for (const std::string& folder : folders) {
+            if (!in.ConsumeBool()) continue;
+            try {
+                fs.AddFile(Join(folder, s.fileName), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+            } catch (const std::invalid_argument&) {
+            }
+        }
+    }
+    return s;
+}
+
+// ---- the checks
+
+void CheckTextRules(const std::string& text, MemFileSystem& fs, bool dbcs) {
+    Expect(FolderPrefix(text, fs) == PlainPrefix(text, dbcs), "folder prefix of [" + text + "]");
+    Expect(Extension(text, fs) == PlainExtension(text, dbcs), "extension of [" + text + "]");
+    Expect(UltimaCarpeta(text, fs) == PlainLastName(text, dbcs), "last name of [" + text + "]");
+}
+
+void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
+    names = ObtenerSubcarpetas(s.folderText, fs);
+    if (names.empty()) return;
+    // A non-empty list is the listing of the folder left current.
+    const std::string listed = fs.CurrentFolder();
+    std::vector<DirEntry> entries;
+    Expect(fs.ListEntries(PlainPrefix(listed, s.dbcs) + "*.*", entries), "the listed folder can be enumerated");
+    std::vector<std::string> expected;
+    for (const DirEntry& e : entries) {
+        if ((e.attributes & (attr::kHidden | attr::kSystem | attr::kVolume)) != 0) continue;
+        if ((e.attributes & attr::kDirectory) == 0 || e.name == "." || e.name == "..") continue;
+        // Insert at its place; a name equal to one already there is dropped.
+        std::size_t at = 0;
+        bool equal = false;
+        while (at < expected.size()) {
+            const int c = fs.CompareNoCase(e.name, expected[at]);
+            if (c == 0) equal = true;
+            if (c <= 0) break;
+            ++at;
+        }
+        if (!equal) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e.name);
+    }
+    Expect(names == expected, "listing of [" + s.folderText + "] in " + listed);
+    for (const std::string& name : names)
+        Expect(!name.empty() && !HoldsBackslash(name, s.dbcs), "a plain name: [" + name + "]");
+}
+
+void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
+    const std::string folder = ResolveFolderText(s.folderText, fs);
+    const std::string prefix = PlainPrefix(folder, s.dbcs);
+    const std::string extension = PlainExtension(s.fileName, s.dbcs);
+    const std::map<std::string, std::string> before = fs.Files();
+
+    RecordingWindow window(s.folderText, s.fileName);
+    bool refused = false;
+    try {
+        RunCopy(window, fs);
+    } catch (const EInvalidOperation&) {
+        refused = true;
+    }
+    const std::size_t n = names.size();
+    const auto& copies = fs.Copies();
+    if (n == 0) {
+        Expect(refused, "an empty list stops the run at the progress range");
+        Expect(window.lines.empty() && copies.empty(), "nothing copied nor logged without names");
+        Expect(window.panels[0].empty() && window.panels[1] == "Iniciando copia", "panels after a refused range");
+        Expect(fs.Files() == before, "no file touched without names");
+        return;
+    }
+    Expect(!refused, "the run goes to its end");
+    Expect(window.lines.size() == n && copies.size() == n, "one line and one copy per name");
+    std::size_t copied = 0;
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& copy = copies[i];
+        Expect(copy.source.compare(0, prefix.size(), prefix) == 0, "source begins with the prefix: " + copy.source);
+        Expect(copy.source == prefix + names[i] + "\\" + s.fileName, "source path " + copy.source);
+        Expect(copy.target == prefix + names[i] + extension, "target path " + copy.target);
+        Expect(!HoldsBackslash(copy.target.substr(prefix.size()), s.dbcs), "target directly in the folder");
+        const std::string head = copy.source + " -> " + copy.target;
+        if (copy.result == 0) {
+            ++copied;
+            Expect(window.lines[i] == "Copiado: " + head, "line " + window.lines[i]);
+        } else {
+            ++failed;
+            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(copy.result)),
+                   "line " + window.lines[i]);
+        }
+    }
+    Expect(copied + failed == n, "counts add up");
+    Expect(window.panels[0] == "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed),
+           "counts panel " + window.panels[0]);
+    Expect(window.panels[1] == "Copia finalizada", "last action panel");
+    Expect(window.max == static_cast<int>(n) - 1 && window.position == window.max, "progress at its end");
+
+    // Only targets of successful copies may change; nothing disappears.
+    std::vector<std::string> written;
+    for (const auto& copy : copies) {
+        std::string full;
+        if (copy.result == 0 && fs.FullPath(copy.target, full)) written.push_back(full);
+    }
+    const std::map<std::string, std::string> after = fs.Files();
+    for (const auto& [path, contents] : before) Expect(after.count(path) == 1, "file lost: " + path);
+    for (const auto& [path, contents] : after) {
+        const auto old = before.find(path);
+        if (old != before.end() && old->second == contents) continue;
+        bool allowed = false;
+        for (const std::string& target : written) allowed = allowed || SameNoCase(target, path);
+        Expect(allowed, "file changed that is no target: " + path);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Two file systems built alike: one for the listing on its own, one for
+    // the run, which lists again from the same starting point.
+    MemFileSystem listingFs;
+    const Scenario s = Build(data, size, listingFs);
+    CheckTextRules(s.folderText, listingFs, s.dbcs);
+    CheckTextRules(s.fileName, listingFs, s.dbcs);
+    NameList names;
+    CheckListing(s, listingFs, names);
+
+    MemFileSystem runFs;
+    Build(data, size, runFs);
+    CheckRun(s, runFs, names);
+    return 0;
+}

@@ -1,0 +1,226 @@
+// Awkward names and faults on real files: each subfolder gives its one line
+// and its count, every source stays as it was, and nothing but the expected
+// targets is written.
+//
+// Wine applies the Win32 path rules to the paths the run builds: a trailing
+// dot of a folder inside a path is dropped, and trailing dots and blanks of
+// the last name are dropped. Names like that can exist on disk (the tree is
+// made with \\?\ paths), and the rows below show what the run then does.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "RunHelpers.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class HostileInputTest : public CopyRunFilesTest {};
+
+// One line of the log, by the subfolder it belongs to.
+struct Expect {
+    std::string name;      // the subfolder, as listed
+    std::string target;    // the target path after the folder prefix, as logged
+    const char* error;     // the system's text; null for a copy
+    std::string written;   // the file that the copy really wrote, when not `target`
+    std::string readFrom;  // the file whose bytes it holds, when not name\file name
+};
+
+struct HostileCase {
+    const char* what;
+    std::string folder;                // the listed folder, below the tree's root
+    std::vector<std::string> folders;  // its subfolders, made exactly as named
+    std::string fileName;
+    std::vector<std::string> files;  // made below the listed folder
+    std::vector<Expect> lines;       // in the order of the listing
+};
+
+std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+
+void CheckHostileCase(TempTree& tree, Win32FileOps& fs, const HostileCase& row) {
+    SCOPED_TRACE(row.what);
+    tree.Folder(row.folder);
+    for (const std::string& folder : row.folders) tree.Folder(row.folder + "\\" + folder);
+    for (const std::string& file : row.files) tree.File(row.folder + "\\" + file, Contents(row.folder + file));
+    const Snapshot before = tree.Take();
+
+    const std::string l = tree.Path(row.folder);
+    RecordingWindow window(l, row.fileName);
+    RunCopy(window, fs);
+
+    Lines expected;
+    std::map<std::string, std::string> written;
+    int failed = 0;
+    for (const Expect& line : row.lines) {
+        const std::string source = l + "\\" + line.name + "\\" + row.fileName;
+        const std::string target = l + "\\" + line.target;
+        if (line.error) {
+            expected.push_back(ErrorLine(source, target, line.error));
+            ++failed;
+            continue;
+        }
+        expected.push_back(CopiedLine(source, target));
+        const std::string from = line.readFrom.empty() ? line.name + "\\" + row.fileName : line.readFrom;
+        written[row.folder + "\\" + (line.written.empty() ? line.target : line.written)] = Contents(row.folder + from);
+    }
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
+    EXPECT_EQ(window.panels[1], "Copia finalizada");
+    ExpectOnlyWritten(before, tree.Take(), written);
+}
+
+TEST_F(HostileInputTest, AwkwardNames) {
+    // The longest subfolder name whose source path stays within 259
+    // characters, and one that takes it beyond 260.
+    const std::string limit = "limite";
+    const std::size_t fits = 259 - (tree.Path(limit).size() + 1) - 1 - std::string("acta.pdf").size();
+    const std::string justFits = Repeat('m', fits);
+    const std::string tooLong = Repeat('n', fits + 3);
+    const std::string name240 = Repeat('l', 236) + "\xF1" "abc";
+    const std::string file240 = Repeat('f', 236) + ".pdf";
+
+    const HostileCase rows[] = {
+        {"blanks inside, leading and trailing",
+         "carpeta con espacios",
+         {"mi sub", " inicio", "fin "},
+         "mi acta.pdf",
+         {"mi sub\\mi acta.pdf", " inicio\\mi acta.pdf", "fin \\mi acta.pdf"},
+         {{" inicio", " inicio.pdf", nullptr, "", ""},
+          {"fin ", "fin .pdf", nullptr, "", ""},
+          {"mi sub", "mi sub.pdf", nullptr, "", ""}}},
+        {"leading dots: such a subfolder is hidden, such a file name is fine",
+         "puntos",
+         {".oculta", "..doble", "v1.2"},
+         "..acta.pdf",
+         {".oculta\\..acta.pdf", "..doble\\..acta.pdf", "v1.2\\..acta.pdf"},
+         {{"v1.2", "v1.2.pdf", nullptr, "", ""}}},
+        {"a subfolder with a trailing dot is looked for without it",
+         "punto final",
+         {"x.", "z"},
+         "acta.pdf",
+         {"x.\\acta.pdf", "z\\acta.pdf"},
+         {{"x.", "x..pdf", "Path not found", "", ""}, {"z", "z.pdf", nullptr, "", ""}}},
+        {"a subfolder with a trailing dot beside one without: the copy takes the other's file",
+         "gemelas",
+         {"y", "y."},
+         "acta.pdf",
+         {"y\\acta.pdf", "y.\\acta.pdf"},
+         {{"y", "y.pdf", nullptr, "", ""}, {"y.", "y..pdf", nullptr, "", "y\\acta.pdf"}}},
+        {"a file name with a trailing dot: the target is the subfolder itself",
+         "nombre punto",
+         {"s"},
+         "acta.pdf.",
+         {"s\\acta.pdf"},
+         {{"s", "s.", "Access denied", "", ""}}},
+        {"a file name with a trailing blank: the target is written without it",
+         "nombre blanco",
+         {"s"},
+         "acta.pdf ",
+         {"s\\acta.pdf"},
+         {{"s", "s.pdf ", nullptr, "s.pdf", "s\\acta.pdf"}}},
+        {"accents of code page 1252, sorted as the locale sorts them",
+         "Espa\xF1" "a",
+         {"caf\xE9", "anp", "\xC1rbol", "a\xF1o", "ano"},
+         "informaci\xF3n.pdf",
+         {"caf\xE9\\informaci\xF3n.pdf", "anp\\informaci\xF3n.pdf", "\xC1rbol\\informaci\xF3n.pdf",
+          "a\xF1o\\informaci\xF3n.pdf", "ano\\informaci\xF3n.pdf"},
+         {{"ano", "ano.pdf", nullptr, "", ""},
+          {"a\xF1o", "a\xF1o.pdf", nullptr, "", ""},
+          {"anp", "anp.pdf", nullptr, "", ""},
+          {"\xC1rbol", "\xC1rbol.pdf", nullptr, "", ""},
+          {"caf\xE9", "caf\xE9.pdf", nullptr, "", ""}}},
+        {"a subfolder name of 240 characters",
+         "largo",
+         {name240, "z"},
+         "acta.pdf",
+         {name240 + "\\acta.pdf", "z\\acta.pdf"},
+         {{name240, name240 + ".pdf", "File name is too long", "", ""}, {"z", "z.pdf", nullptr, "", ""}}},
+        {"a file name of 240 characters",
+         "fichero largo",
+         {"a", "b"},
+         file240,
+         {"a\\" + file240, "b\\" + file240},
+         {{"a", "a.pdf", "File name is too long", "", ""}, {"b", "b.pdf", "File name is too long", "", ""}}},
+        {"source paths just within and beyond the path limit",
+         limit,
+         {justFits, tooLong, "z"},
+         "acta.pdf",
+         {justFits + "\\acta.pdf", tooLong + "\\acta.pdf", "z\\acta.pdf"},
+         {{justFits, justFits + ".pdf", nullptr, "", ""},
+          {tooLong, tooLong + ".pdf", "File name is too long", "", ""},
+          {"z", "z.pdf", nullptr, "", ""}}},
+    };
+    ASSERT_EQ(tree.Path(limit + "\\" + justFits + "\\acta.pdf").size(), 259u);
+    for (const HostileCase& row : rows) {
+        if (HasFatalFailure()) break;
+        CheckHostileCase(tree, fs, row);
+    }
+}
+
+TEST_F(HostileInputTest, ASubfolderThatCannotBeRead) {
+    tree.Folder("d");
+    for (const char* name : {"a", "b", "c"}) {
+        tree.Folder(std::string("d\\") + name);
+        tree.File(std::string("d\\") + name + "\\acta.pdf", Contents(name));
+    }
+    const Snapshot before = tree.Take();
+    if (!tree.Lock("d\\b")) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+
+    const std::string l = tree.Path("d");
+    RecordingWindow window(l, "acta.pdf");
+    Run(window);
+    tree.Unlock("d\\b");
+
+    const Lines expected = {CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
+                            ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Access denied"),
+                            CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.panels[0], CountsText(2, 1));
+    ExpectOnlyWritten(before, tree.Take(), {{"d\\a.pdf", Contents("a")}, {"d\\c.pdf", Contents("c")}});
+}
+
+TEST_F(HostileInputTest, AListedFolderThatCannotBeReadGivesNoSubfolder) {
+    tree.Folder("d");
+    tree.Folder("d\\a");
+    tree.File("d\\a\\acta.pdf", "a");
+    const Snapshot before = tree.Take();
+    if (!tree.Lock("d")) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+    ASSERT_TRUE(fs.EnterFolder(tree.Root()));
+
+    RecordingWindow window(tree.Path("d"), "acta.pdf");
+    EXPECT_THROW(Run(window), EInvalidOperation);
+    tree.Unlock("d");
+
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(window.panels[1], "Iniciando copia");
+    EXPECT_EQ(fs.CurrentFolder(), tree.Root());
+    ExpectOnlyWritten(before, tree.Take(), {});
+}
+
+TEST_F(HostileInputTest, ASubfolderThatVanishesAfterTheListing) {
+    tree.Folder("d");
+    for (const char* name : {"a", "b", "c"}) {
+        tree.Folder(std::string("d\\") + name);
+        tree.File(std::string("d\\") + name + "\\acta.pdf", Contents(name));
+    }
+    const Snapshot before = tree.Take();
+
+    const std::string l = tree.Path("d");
+    RecordingWindow window(l, "acta.pdf");
+    // While the first copy is under way, another program removes b.
+    window.onPanelText = [&](int panel, const std::string& text) {
+        if (panel == 1 && text == "Copiando a " + l + "\\a.pdf") tree.Remove("d\\b");
+    };
+    Run(window);
+
+    const Lines expected = {CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
+                            ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Path not found"),
+                            CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.panels[0], CountsText(2, 1));
+    EXPECT_EQ(window.max, 2);
+    ExpectOnlyWritten(before, tree.Take(), {{"d\\a.pdf", Contents("a")}, {"d\\c.pdf", Contents("c")}}, {"d\\b"});
+}
+
+}  // namespace

@@ -77,6 +77,41 @@ TEST(ObtenerSubcarpetas, TakesVisibleSubfoldersSortedIgnoringCaseFirstEnumerated
     }
 }
 
+TEST(ObtenerSubcarpetas, ManyCaseOnlyDuplicatesKeepTheOneEnumeratedFirst) {
+    // Enough names that a sort keeps no order of equal names by chance; each
+    // name in three letter cases, enumerated in a scrambled order, some with
+    // a hidden variant in front.
+    constexpr int kNames = 300;
+    const char* const kCases[] = {"dir", "DIR", "Dir"};
+    std::vector<std::pair<int, int>> order;  // (name, letter case)
+    for (int n = 0; n < kNames; ++n) {
+        for (int c = 0; c < 3; ++c) order.emplace_back(n, c);
+    }
+    std::uint32_t seed = 12345;
+    for (std::size_t i = order.size() - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(order[i], order[(seed >> 8) % (i + 1)]);
+    }
+    const auto name = [&](int n, int c) {
+        const std::string digits = std::to_string(1000 + n).substr(1);
+        return std::string(kCases[c]) + digits;
+    };
+    MemFileSystem fs;
+    std::vector<int> first(kNames, -1);
+    for (int n = 0; n < kNames; n += 7) fs.AddFolder("C:\\Muchas\\" + name(n, 2) + "x", attr::kHidden);
+    for (const auto& [n, c] : order) {
+        // A hidden entry for every fifth name, enumerated before the others.
+        const bool hidden = n % 5 == 0 && first[n] == -1 && c == 0;
+        fs.AddFolder("C:\\Muchas\\" + name(n, c), hidden ? attr::kHidden : 0);
+        if (!hidden && first[n] == -1) first[n] = c;
+    }
+    Names expected;
+    for (int n = 0; n < kNames; ++n) {
+        if (first[n] != -1) expected.push_back(name(n, first[n]));
+    }
+    EXPECT_EQ(ObtenerSubcarpetas("C:\\Muchas", fs), expected);
+}
+
 // --- From the folder text to the listed folder.
 
 // C:\ holds Datos, Prog, x and hidden/system entries; C:\Prog (the current

@@ -89,5 +89,22 @@ TEST_F(Close, EndsWithExitCodeZeroAndNoQuestion) {
     }
 }
 
+// The system asks every top-level window whether the log-on may end; the
+// program agrees at once, with text in the log too, and asks nothing.
+TEST_F(Close, AgreesWhenTheLogOnIsToEnd) {
+    QuorvaneProcess* program = Launch();
+    ASSERT_NE(nullptr, program);
+    program->SetText(program->Control(IDC_TXTRESULTADO), "notas sin guardar");
+    for (HWND window : program->TopLevelWindows()) {
+        SCOPED_TRACE(ClassOf(window) + " \"" + CaptionOf(window) + "\"");
+        DWORD_PTR agreed = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                        SMTO_NORMAL, kStepTimeoutMs, &agreed))
+            << "no answer (a question may be waiting)";
+        EXPECT_NE(0u, agreed);
+    }
+    EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
+}
+
 }  // namespace
 }  // namespace e2e

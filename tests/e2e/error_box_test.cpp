@@ -156,6 +156,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
         EXPECT_FALSE(ShowsIcon(parts.icon, IDI_INFORMATION));
 
         // Modal for the program; the run stopped at its range.
+        EXPECT_EQ(box, GuiThreadInfo(*program).hwndActive);
         EXPECT_FALSE(IsWindowEnabled(main));
         EXPECT_EQ("", program->Text(log));
         EXPECT_EQ("Iniciando copia", program->PanelText(1));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FilesTest.h"
 #include "RecordingWindow.h"
@@ -25,3 +26,27 @@ protected:
     // One whole run; `window` may be prepared (a hook, an earlier state).
     void Run(RecordingWindow& window) { RunCopy(window, fs); }
 };
+
+// A listed folder whose subfolders carry awkward names, and the line that
+// each of them must give.
+struct Expect {
+    std::string name;      // the subfolder, as listed
+    std::string target;    // the target path after the folder prefix, as logged
+    const char* error;     // the system's text; null for a copy
+    std::string written;   // the file that the copy really wrote, when not `target`
+    std::string readFrom;  // the file whose bytes it holds, when not name\file name
+};
+
+struct NameCase {
+    const char* what;
+    std::string folder;                // the listed folder, below the tree's root
+    std::vector<std::string> folders;  // its subfolders, made exactly as named
+    std::string fileName;
+    std::vector<std::string> files;  // made below the listed folder
+    std::vector<Expect> lines;       // in the order of the listing
+    bool trailingBackslash = false;  // in the folder text
+};
+
+// Builds the case in `tree`, runs the copy over it and checks the log, the
+// counts and that only the expected targets were written.
+void CheckNameCase(TempTree& tree, Win32FileOps& fs, const NameCase& row);

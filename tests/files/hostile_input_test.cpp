@@ -18,69 +18,17 @@ using Lines = std::vector<std::string>;
 
 class HostileInputTest : public CopyRunFilesTest {};
 
-// One line of the log, by the subfolder it belongs to.
-struct Expect {
-    std::string name;      // the subfolder, as listed
-    std::string target;    // the target path after the folder prefix, as logged
-    const char* error;     // the system's text; null for a copy
-    std::string written;   // the file that the copy really wrote, when not `target`
-    std::string readFrom;  // the file whose bytes it holds, when not name\file name
-};
-
-struct HostileCase {
-    const char* what;
-    std::string folder;                // the listed folder, below the tree's root
-    std::vector<std::string> folders;  // its subfolders, made exactly as named
-    std::string fileName;
-    std::vector<std::string> files;  // made below the listed folder
-    std::vector<Expect> lines;       // in the order of the listing
-};
-
-std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
-
-void CheckHostileCase(TempTree& tree, Win32FileOps& fs, const HostileCase& row) {
-    SCOPED_TRACE(row.what);
-    tree.Folder(row.folder);
-    for (const std::string& folder : row.folders) tree.Folder(row.folder + "\\" + folder);
-    for (const std::string& file : row.files) tree.File(row.folder + "\\" + file, Contents(row.folder + file));
-    const Snapshot before = tree.Take();
-
-    const std::string l = tree.Path(row.folder);
-    RecordingWindow window(l, row.fileName);
-    RunCopy(window, fs);
-
-    Lines expected;
-    std::map<std::string, std::string> written;
-    int failed = 0;
-    for (const Expect& line : row.lines) {
-        const std::string source = l + "\\" + line.name + "\\" + row.fileName;
-        const std::string target = l + "\\" + line.target;
-        if (line.error) {
-            expected.push_back(ErrorLine(source, target, line.error));
-            ++failed;
-            continue;
-        }
-        expected.push_back(CopiedLine(source, target));
-        const std::string from = line.readFrom.empty() ? line.name + "\\" + row.fileName : line.readFrom;
-        written[row.folder + "\\" + (line.written.empty() ? line.target : line.written)] = Contents(row.folder + from);
-    }
-    EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    ExpectOnlyWritten(before, tree.Take(), written);
-}
-
 TEST_F(HostileInputTest, AwkwardNames) {
     // The longest subfolder name whose source path stays within 259
     // characters, and one that takes it beyond 260.
     const std::string limit = "limite";
     const std::size_t fits = 259 - (tree.Path(limit).size() + 1) - 1 - std::string("acta.pdf").size();
-    const std::string justFits = Repeat('m', fits);
-    const std::string tooLong = Repeat('n', fits + 3);
-    const std::string name240 = Repeat('l', 236) + "\xF1" "abc";
-    const std::string file240 = Repeat('f', 236) + ".pdf";
+    const std::string justFits = std::string(fits, 'm');
+    const std::string tooLong = std::string(fits + 3, 'n');
+    const std::string name240 = std::string(236, 'l') + "\xF1" "abc";
+    const std::string file240 = std::string(236, 'f') + ".pdf";
 
-    const HostileCase rows[] = {
+    const NameCase rows[] = {
         {"blanks inside, leading and trailing",
          "carpeta con espacios",
          {"mi sub", " inicio", "fin "},
@@ -152,9 +100,9 @@ TEST_F(HostileInputTest, AwkwardNames) {
           {"z", "z.pdf", nullptr, "", ""}}},
     };
     ASSERT_EQ(tree.Path(limit + "\\" + justFits + "\\acta.pdf").size(), 259u);
-    for (const HostileCase& row : rows) {
+    for (const NameCase& row : rows) {
         if (HasFatalFailure()) break;
-        CheckHostileCase(tree, fs, row);
+        CheckNameCase(tree, fs, row);
     }
 }
 

@@ -1,0 +1,90 @@
+// The run on real files in a double-byte code page (932, Japanese), where
+// the second byte of a character can equal a backslash: ソ is 0x83 0x5C and
+// 表 is 0x95 0x5C. Such a byte is part of its character, never a separator.
+// ctest starts this program in a Japanese locale.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "RunHelpers.h"
+#include "copy/Paths.h"
+
+namespace {
+
+#define SO "\x83\x5C"    // ソ
+#define HYO "\x95\x5C"   // 表
+#define FU "\x83\x74"    // フ
+#define TO "\x83\x67"    // ト
+#define KETSU "\x8C\x87"  // 欠
+
+class DoubleByteTest : public CopyRunFilesTest {
+protected:
+    void SetUp() override {
+        CopyRunFilesTest::SetUp();
+        if (GetACP() != 932) GTEST_SKIP() << "needs code page 932; the ANSI code page is " << GetACP();
+    }
+};
+
+TEST_F(DoubleByteTest, LeadBytesOfCodePage932) {
+    const struct {
+        unsigned char byte;
+        bool lead;
+    } rows[] = {
+        {0x81, true},  {0x83, true},  {0x95, true},  {0x9F, true},  {0xE0, true},  {0xFC, true},
+        {0x5C, false}, {0x2E, false}, {0x3A, false}, {0x41, false}, {0x80, false}, {0xA0, false},
+        {0xA5, false}, {0xDF, false}, {0xFD, false}, {0xFF, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.byte));
+        EXPECT_EQ(fs.IsLeadByte(row.byte), row.lead);
+    }
+}
+
+TEST_F(DoubleByteTest, TrailBytesAreNeverBackslashes) {
+    // The system's own text for a missing file, in Japanese: it ends in the
+    // ideographic full stop, which the trimming leaves.
+    const std::string notFound = TrimErrorText(fs.ErrorText(ERROR_FILE_NOT_FOUND));
+    ASSERT_GE(notFound.size(), 2u);
+    EXPECT_EQ(notFound.substr(notFound.size() - 2), "\x81\x42");
+    EXPECT_NE(notFound, "File not found");
+
+    const NameCase rows[] = {
+        {"a folder text ending in " SO " gets its backslash",
+         SO FU TO SO,
+         {HYO},
+         "acta.pdf",
+         {HYO "\\acta.pdf"},
+         {{HYO, HYO ".pdf", nullptr, "", ""}}},
+        {"the same with a trailing backslash",
+         SO,
+         {HYO, "2023"},
+         "acta.pdf",
+         {HYO "\\acta.pdf", "2023\\acta.pdf"},
+         {{"2023", "2023.pdf", nullptr, "", ""}, {HYO, HYO ".pdf", nullptr, "", ""}},
+         true},
+        {"an extension ending in " SO,
+         HYO,
+         {"a"},
+         "informe." SO,
+         {"a\\informe." SO},
+         {{"a", "a." SO, nullptr, "", ""}}},
+        {"a folder part " HYO " before the file name",
+         HYO HYO,
+         {"a", "a\\" HYO},
+         HYO "\\" SO ".pdf",
+         {"a\\" HYO "\\" SO ".pdf", "a\\" SO ".pdf"},
+         {{"a", "a.pdf", nullptr, "", ""}}},
+        {"a missing source gives the system's Japanese text",
+         KETSU,
+         {"a"},
+         "acta.pdf",
+         {},
+         {{"a", "a.pdf", notFound.c_str(), "", ""}}},
+    };
+    for (const NameCase& row : rows) {
+        CheckNameCase(tree, fs, row);
+        EXPECT_EQ(fs.CurrentFolder(), tree.Path(row.folder)) << row.what;
+    }
+}
+
+}  // namespace

@@ -279,6 +279,8 @@ TEST(ObtenerSubcarpetas, DoubleByteNamesEndingInTheBackslashByte) {
     fs.AddFolder("C:\\" + so + "\\" + hyo);
     fs.AddFolder("C:\\" + so + "\\a" + so);
     fs.AddFolder("C:\\" + so + "\\" + so + "\\interior");
+    fs.AddFolder("\\\\srv\\" + so + "\\s1");
+    fs.AddFolder("\\\\" + hyo + "\\share\\s2");
     const struct {
         const char* what;
         std::string text;
@@ -289,6 +291,9 @@ TEST(ObtenerSubcarpetas, DoubleByteNamesEndingInTheBackslashByte) {
         {"the same with a real trailing backslash", "C:\\" + so + "\\", {"a" + so, so, hyo}, "C:\\" + so},
         {"a subfolder named like its folder", "C:\\" + so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
         {"relative", so, {"interior"}, "C:\\" + so + "\\" + so},
+        {"share named with 0x5C as trail byte", "\\\\srv\\" + so, {"s1"}, "\\\\srv\\" + so + "\\"},
+        {"server named with 0x5C as trail byte", "\\\\" + hyo + "\\share", {"s2"},
+         "\\\\" + hyo + "\\share\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

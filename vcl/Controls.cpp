@@ -362,7 +362,7 @@ void TSplitter::EndDrag(bool apply) {
     if (apply && newSize_ != above_->bounds.height) {
         Rect r = above_->bounds;
         r.height = newSize_;
-        above_->bounds = r;
+        above_->SetBounds(r);
         parent_->Realign();
     }
 }

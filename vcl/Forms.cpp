@@ -30,7 +30,7 @@ void TForm::DestroyHandle() {
 
 HFONT TForm::CreatePointFont(const wchar_t* face, int points) {
     LOGFONTW lf{};
-    lf.lfHeight = -ScaleValue(points * 96, dpi_) / 72;
+    lf.lfHeight = -MulDiv(points, dpi_, 72);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     for (int i = 0; i < LF_FACESIZE - 1 && face[i] != L'\0'; ++i) lf.lfFaceName[i] = face[i];

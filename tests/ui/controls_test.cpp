@@ -1,0 +1,190 @@
+// The controls through the operations of the copy run: the progress bar's
+// range, the status panels, and the log's batched lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rtl/Exceptions.h"
+#include "ui_support.h"
+
+namespace {
+
+using uitest::MainWindowTest;
+
+class ControlsTest : public MainWindowTest {
+protected:
+    std::pair<int, int> Range() {
+        PBRANGE range{};
+        SendMessageW(Child(IDC_BP), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        return {range.iLow, range.iHigh};
+    }
+    bool Invalid(HWND hwnd) { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
+    std::string LogText() {
+        HWND log = Child(IDC_TXTRESULTADO);
+        std::string text(static_cast<std::size_t>(GetWindowTextLengthA(log)) + 1, '\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextA(log, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+};
+
+TEST_F(ControlsTest, ProgressBarStartsEmptyAndRefusesAMaximumBelowItsMinimum) {
+    EXPECT_EQ(Range(), (std::pair<int, int>{0, 100}));
+    EXPECT_EQ(form->bp.Position(), 0);
+    struct Row {
+        const char* name;
+        int min, max;
+        bool refused;
+        std::pair<int, int> range;
+    } rows[] = {
+        {"ordinary range", 0, 9, false, {0, 9}},
+        {"one position", 0, 0, false, {0, 0}},
+        {"maximum below the minimum (no subfolder)", 0, -1, true, {0, 0}},
+        {"a later good range", 0, 4, false, {0, 4}},
+        {"far below", 0, -1000, true, {0, 4}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        bool refused = false;
+        try {
+            form->SetProgressMin(r.min);
+            form->SetProgressMax(r.max);
+        } catch (const EInvalidOperation& e) {
+            refused = true;
+            EXPECT_EQ(e.Message(), "Propiedad TProgressBar fuera de rango");
+        }
+        EXPECT_EQ(refused, r.refused);
+        EXPECT_EQ(Range(), r.range);
+        EXPECT_EQ(form->bp.Max(), r.range.second);
+    }
+    form->SetProgressPosition(3);
+    form->RepaintProgressBar();
+    EXPECT_EQ(form->bp.Position(), 3);
+    EXPECT_FALSE(Invalid(Child(IDC_BP)));
+}
+
+// Counts the texts that reach the status bar control itself.
+WNDPROC g_statusProc = nullptr;
+int g_statusTexts = 0;
+LRESULT CALLBACK CountingStatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == SB_SETTEXTA || msg == SB_SETTEXTW) ++g_statusTexts;
+    return CallWindowProcW(g_statusProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ControlsTest, PanelsTakeTheirTextsAndIgnoreTheSameTextAgain) {
+    HWND be = Child(IDC_BE);
+    EXPECT_EQ(form->be.PanelText(0), "");
+    EXPECT_EQ(form->be.PanelText(1), "");
+    g_statusProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(be, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingStatusProc)));
+    struct Row {
+        const char* name;
+        int panel;
+        std::string text;
+        bool reachesTheControl;
+    } rows[] = {
+        {"a new text in panel 1", 1, "Iniciando copia", true},
+        {"the same text again", 1, "Iniciando copia", false},
+        {"a text in panel 0", 0, "OK: 2 | E: 1", true},
+        {"panel 1 keeps its own text", 1, "Iniciando copia", false},
+        {"ANSI bytes from the file system", 1, "Copiando a C:\\datos\\a\xF1o.pdf", true},
+        {"the same ANSI text", 1, "Copiando a C:\\datos\\a\xF1o.pdf", false},
+        {"empty again", 0, "", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_statusTexts = 0;
+        form->SetPanelText(r.panel, r.text);
+        EXPECT_EQ(g_statusTexts, r.reachesTheControl ? 1 : 0);
+        InvalidateRect(be, nullptr, FALSE);
+        form->RepaintStatusBar();
+        EXPECT_FALSE(Invalid(be));  // repainted before returning
+        EXPECT_EQ(form->be.PanelText(r.panel), r.text);
+    }
+    SetWindowLongPtrW(be, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusProc));
+    // The control shows the ANSI text as the right characters.
+    form->SetPanelText(1, "a\xF1o");
+    wchar_t wide[16] = {};
+    SendMessageW(be, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(wide));
+    EXPECT_STREQ(wide, L"a\u00F1o");
+}
+
+TEST_F(ControlsTest, LogKeepsEveryLineInOrderAcrossBatches) {
+    struct Row {
+        const char* name;
+        int lines;
+    } rows[] = {{"one line", 1}, {"a few lines", 7}, {"5,000 lines", 5000}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form->ClearLog();
+        std::string want;
+        bool handedOverDuringTheRun = false;
+        for (int i = 0; i < r.lines; ++i) {
+            std::string line = "Copiado: C:\\datos\\" + std::to_string(i) + "\\acta.pdf -> C:\\datos\\" +
+                               std::to_string(i) + ".pdf";
+            form->AddLogLine(line);
+            want += line + "\r\n";
+            if (GetWindowTextLengthA(Child(IDC_TXTRESULTADO)) > 0) handedOverDuringTheRun = true;
+        }
+        if (r.lines == 5000) {
+            EXPECT_TRUE(handedOverDuringTheRun);
+            EXPECT_GT(want.size(), 30000u);  // past the edit control's own start limit
+        }
+        form->txtResultado.Flush();
+        EXPECT_EQ(LogText(), want);
+        EXPECT_EQ(form->txtResultado.Pending(), 0u);
+    }
+    // The last line is in view after the hand-over.
+    HWND log = Child(IDC_TXTRESULTADO);
+    const LRESULT first = SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT count = SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+    EXPECT_GT(first, count - 40);
+}
+
+TEST_F(ControlsTest, ReadingOrClearingTheLogHandsOverFirst) {
+    form->ClearLog();
+    form->AddLogLine("uno");
+    form->AddLogLine("dos");
+    EXPECT_GT(form->txtResultado.Pending(), 0u);
+    EXPECT_EQ(form->txtResultado.Text(), "uno\r\ndos\r\n");
+    form->AddLogLine("tres");
+    form->ClearLog();
+    form->txtResultado.Flush();
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ControlsTest, LogHasNoLengthLimit) {
+    // A line longer than the edit control's initial limit, then one more.
+    const std::string big(70000, 'x');
+    form->ClearLog();
+    form->AddLogLine(big);
+    form->AddLogLine("fin");
+    form->txtResultado.Flush();
+    EXPECT_EQ(LogText(), big + "\r\nfin\r\n");
+    // The user can still type into it.
+    EXPECT_EQ(GetWindowLongPtrW(Child(IDC_TXTRESULTADO), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_NE(GetWindowLongPtrW(Child(IDC_TXTRESULTADO), GWL_STYLE) & WS_HSCROLL, 0);
+    EXPECT_NE(GetWindowLongPtrW(Child(IDC_TXTRESULTADO), GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+TEST_F(ControlsTest, MinimisingTheWindowMinimisesTheApplication) {
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    uitest::Pump(50);
+    EXPECT_TRUE(IsIconic(app->Handle()));
+    EXPECT_FALSE(IsWindowVisible(form->Handle()));
+    SendMessageW(app->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    uitest::Pump(50);
+    EXPECT_FALSE(IsIconic(app->Handle()));
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(IsIconic(form->Handle()));
+}
+
+TEST_F(ControlsTest, ClosingPostsQuitWithoutAQuestion) {
+    EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_TRUE(uitest::Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The error box: its text rule, caption, flags and owner, its modality over
+// the program's windows, EAbort, errors escaping an event handler, and the
+// box of a start-up that fails.
+#include <gtest/gtest.h>
+
+#include "rtl/Exceptions.h"
+#include "ui_support.h"
+
+namespace {
+
+using uitest::Boxes;
+using uitest::MainWindowTest;
+
+TEST(ClosingPeriod, AppendedOnlyAfterCharactersAboveThePeriod) {
+    struct Row {
+        const char* name;
+        std::string message;
+        std::string want;
+    } rows[] = {
+        {"ends in a period", "Hecho.", "Hecho."},
+        {"ends in a question mark", "¿Seguro?", "¿Seguro?."},
+        {"ends in a parenthesis", "Error (5)", "Error (5)"},
+        {"ends in a space", "Error ", "Error "},
+        {"ends in o-acute (0xF3)", "Acci\xF3", "Acci\xF3."},
+        {"empty", "", ""},
+        {"ends in a letter", "Propiedad TProgressBar fuera de rango", "Propiedad TProgressBar fuera de rango."},
+        {"ends in a digit", "Error 5", "Error 5."},
+        {"ends in a slash", "C:/", "C:/."},
+        {"ends in a comma", "uno,", "uno,"},
+        {"ends in a hyphen", "uno-", "uno-"},
+        {"ends in a line break", "uno\n", "uno\n"},
+        {"ends in an exclamation mark", "uno!", "uno!"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(vcl::WithClosingPeriod(r.message), r.want);
+    }
+}
+
+class ErrorBoxTest : public MainWindowTest {};
+
+TEST_F(ErrorBoxTest, ShowsTheMessageUnderTheTitleModalForTheProgram) {
+    struct Row {
+        const char* name;
+        std::string message;
+        std::wstring want;
+    } rows[] = {
+        {"period", "Hecho.", L"Hecho."},
+        {"question mark", "Seguro?", L"Seguro?."},
+        {"parenthesis", "Error (5)", L"Error (5)"},
+        {"space", "Error ", L"Error "},
+        {"o-acute", "Acci\xF3", L"Acci\u00F3."},
+        {"empty", "", L""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Boxes().clear();
+        SetActiveWindow(form->Handle());
+        ASSERT_EQ(GetActiveWindow(), form->Handle());
+        app->ShowException(Exception(r.message));
+        ASSERT_EQ(Boxes().size(), 1u);
+        const uitest::ShownBox& box = Boxes()[0];
+        EXPECT_EQ(box.text, r.want);
+        EXPECT_EQ(box.caption, L"Quorvane");
+        EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(box.owner, app->Handle());
+        EXPECT_FALSE(box.mainWindowEnabled);
+        // Afterwards: enabled again, and the window active before is active.
+        EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+        EXPECT_TRUE(IsWindowEnabled(app->Handle()));
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+    }
+}
+
+TEST_F(ErrorBoxTest, AWindowDisabledBeforeStaysDisabled) {
+    EnableWindow(form->Handle(), FALSE);
+    app->ShowException(Exception("x"));
+    EXPECT_FALSE(IsWindowEnabled(form->Handle()));
+    EnableWindow(form->Handle(), TRUE);
+}
+
+TEST_F(ErrorBoxTest, ErrorsEscapingAHandlerAreReportedAndTheLoopGoesOn) {
+    struct Row {
+        const char* name;
+        std::function<void()> fail;
+        std::size_t boxes;
+        std::wstring text;
+    } rows[] = {
+        {"EAbort shows nothing", [] { throw EAbort("silencio"); }, 0, L""},
+        {"Exception", [] { throw Exception("Algo fall\xF3"); }, 1, L"Algo fall\u00F3."},
+        {"EInvalidOperation", [] { throw EInvalidOperation("Propiedad TProgressBar fuera de rango"); }, 1,
+         L"Propiedad TProgressBar fuera de rango."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Boxes().clear();
+        bool after = false;
+        form->bIniciar.OnClick = [&](vcl::TObject*) {
+            form->txtResultado.AddLine("antes");
+            r.fail();
+            after = true;
+        };
+        SetWindowTextW(Child(IDC_TXTRESULTADO), L"");
+        // A click as the button sends it: through the group's and the form's
+        // window procedures.
+        SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
+        uitest::Pump(20);
+        EXPECT_FALSE(after);
+        ASSERT_EQ(Boxes().size(), r.boxes);
+        if (r.boxes) {
+            EXPECT_EQ(Boxes()[0].text, r.text);
+        }
+        EXPECT_EQ(GetCapture(), nullptr);
+        // What the handler did before the failure stays.
+        EXPECT_EQ(form->txtResultado.Text(), "antes\r\n");
+    }
+    // The window still works.
+    Boxes().clear();
+    int clicks = 0;
+    form->bIniciar.OnClick = [&](vcl::TObject*) { ++clicks; };
+    SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ErrorBoxTest, AnErrorDuringADragCancelsTheCapture) {
+    HWND splitter = Child(IDC_SPLITTER1);
+    const vcl::Rect before = uitest::ChildRect(Child(IDC_GROUPBOX1));
+    SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1));
+    SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 60));
+    ASSERT_EQ(GetCapture(), splitter);
+    try {
+        throw Exception("fallo");
+    } catch (...) {
+        app->HandleException();
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(vcl::TSplitter::Active(), nullptr);
+    SendMessageW(splitter, WM_LBUTTONUP, 0, MAKELPARAM(10, 60));
+    EXPECT_EQ(uitest::ChildRect(Child(IDC_GROUPBOX1)), before);
+    ASSERT_EQ(Boxes().size(), 1u);
+}
+
+// ---- start-up
+
+TEST(StartupFailure, ShowsTheRunTimeBoxAndEndsWithOne) {
+    uitest::Boxes().clear();
+    vcl::ShowBox = uitest::RecordBox;
+    vcl::TApplication app;
+    const int code = vcl::StartProgram(app, "Quorvane", [](vcl::TApplication&) {
+        throw EInvalidOperation("No se pudo crear la ventana principal");
+    });
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(uitest::Boxes().size(), 1u);
+    const uitest::ShownBox& box = uitest::Boxes()[0];
+    EXPECT_EQ(box.caption, vcl::FromUtf8("Error de la aplicación"));
+    EXPECT_EQ(box.flags & (MB_ICONERROR | MB_OK | MB_TYPEMASK), static_cast<UINT>(MB_OK | MB_ICONERROR));
+    const std::wstring prefix = vcl::FromUtf8("Excepción EInvalidOperation en el módulo ui_window_tests.exe en ");
+    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << std::string(box.text.begin(), box.text.end());
+    const std::wstring suffix = L". \nNo se pudo crear la ventana principal.";
+    ASSERT_GE(box.text.size(), prefix.size() + suffix.size());
+    EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix);
+    // Between them, the address as hexadecimal digits.
+    const std::wstring address = box.text.substr(prefix.size(), box.text.size() - prefix.size() - suffix.size());
+    EXPECT_FALSE(address.empty());
+    EXPECT_EQ(address.find_first_not_of(L"0123456789ABCDEFabcdef"), std::wstring::npos) << std::string(address.begin(), address.end());
+    EXPECT_EQ(app.MainForm(), nullptr);
+}
+
+TEST(StartupFailure, TheFormReferenceStaysEmpty) {
+    struct Failing : TformMenuPrincipal {
+        Failing() { throw Exception("sin memoria"); }
+    };
+    uitest::Boxes().clear();
+    vcl::ShowBox = uitest::RecordBox;
+    vcl::TApplication app;
+    static Failing* ref = reinterpret_cast<Failing*>(&app);  // anything but empty before
+    const int code = vcl::StartProgram(app, "Quorvane", [](vcl::TApplication& a) { a.CreateForm(ref); });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(ref, nullptr);
+    ASSERT_EQ(uitest::Boxes().size(), 1u);
+    const std::wstring tail = L". \nsin memoria.";
+    EXPECT_EQ(uitest::Boxes()[0].text.substr(uitest::Boxes()[0].text.size() - tail.size()), tail);
+    // The window that the failed constructor had made is gone.
+    EXPECT_EQ(FindWindowW(L"TForm", L"Quorvane"), nullptr);
+}
+
+}  // namespace

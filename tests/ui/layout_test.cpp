@@ -1,0 +1,139 @@
+// The layout arithmetic on its own: the declared geometry of the main window
+// at 96 and 120 pixels per inch, and how it follows the client size.
+#include <gtest/gtest.h>
+
+#include "ui_support.h"
+
+namespace {
+
+using vcl::Rect;
+
+void ExpectRect(const std::map<int, Rect>& layout, int id, const Rect& want, const char* name) {
+    SCOPED_TRACE(name);
+    const Rect& got = layout.at(id);
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+}
+
+struct LayoutCase {
+    const char* name;
+    int dpi;
+    int clientWidth;
+    int clientHeight;
+    int groupHeight;
+    // window level
+    Rect group, splitter, log, link, status;
+    // inside the group
+    Rect label1, label2, carpeta, fichero, staticText, button, progress;
+};
+
+const LayoutCase kCases[] = {
+    {"96 dpi as declared", 96, 486, 359, 145,
+     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 177}, {0, 326, 486, 14}, {0, 340, 486, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
+     {5, 105, 127, 34}, {136, 114, 343, 17}},
+    {"96 dpi taller by 100: only the log grows", 96, 486, 459, 145,
+     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 277}, {0, 426, 486, 14}, {0, 440, 486, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
+     {5, 105, 127, 34}, {136, 114, 343, 17}},
+    {"96 dpi shorter by 100: only the log shrinks", 96, 486, 259, 145,
+     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 77}, {0, 226, 486, 14}, {0, 240, 486, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
+     {5, 105, 127, 34}, {136, 114, 343, 17}},
+    {"96 dpi wider by 100: fields, text and bar widen, labels and button stay", 96, 586, 359, 145,
+     {0, 0, 586, 145}, {0, 145, 586, 4}, {0, 149, 586, 177}, {0, 326, 586, 14}, {0, 340, 586, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 524, 21}, {57, 39, 524, 21}, {5, 68, 574, 32},
+     {5, 105, 127, 34}, {136, 114, 443, 17}},
+    {"96 dpi narrower by 100", 96, 386, 359, 145,
+     {0, 0, 386, 145}, {0, 145, 386, 4}, {0, 149, 386, 177}, {0, 326, 386, 14}, {0, 340, 386, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 324, 21}, {57, 39, 324, 21}, {5, 68, 374, 32},
+     {5, 105, 127, 34}, {136, 114, 243, 17}},
+    {"96 dpi group dragged to 60: the log takes the difference", 96, 486, 359, 60,
+     {0, 0, 486, 60}, {0, 60, 486, 4}, {0, 64, 486, 262}, {0, 326, 486, 14}, {0, 340, 486, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
+     {5, 105, 127, 34}, {136, 114, 343, 17}},
+    {"96 dpi lower than the bands: the log has no height", 96, 486, 150, 145,
+     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 0}, {0, 117, 486, 14}, {0, 131, 486, 19},
+     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
+     {5, 105, 127, 34}, {136, 114, 343, 17}},
+    {"120 dpi as declared: every edge scaled by 1.25", 120, 608, 449, 181,
+     {0, 0, 608, 181}, {0, 181, 608, 5}, {0, 186, 608, 222}, {0, 408, 608, 17}, {0, 425, 608, 24},
+     {20, 20, 46, 16}, {21, 51, 44, 17}, {71, 19, 530, 26}, {71, 49, 530, 26}, {6, 85, 593, 40},
+     {6, 131, 159, 43}, {170, 143, 429, 21}},
+    {"120 dpi wider by 100", 120, 708, 449, 181,
+     {0, 0, 708, 181}, {0, 181, 708, 5}, {0, 186, 708, 222}, {0, 408, 708, 17}, {0, 425, 708, 24},
+     {20, 20, 46, 16}, {21, 51, 44, 17}, {71, 19, 630, 26}, {71, 49, 630, 26}, {6, 85, 693, 40},
+     {6, 131, 159, 43}, {170, 143, 529, 21}},
+};
+
+TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
+    for (const LayoutCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = uitest::ExpectedLayout(c.dpi, c.clientWidth, c.clientHeight, c.groupHeight);
+        ExpectRect(layout, IDC_GROUPBOX1, c.group, "GroupBox1");
+        ExpectRect(layout, IDC_SPLITTER1, c.splitter, "Splitter1");
+        ExpectRect(layout, IDC_TXTRESULTADO, c.log, "txtResultado");
+        ExpectRect(layout, IDC_LWEB, c.link, "LWEB");
+        ExpectRect(layout, IDC_BE, c.status, "be");
+        ExpectRect(layout, IDC_LABEL1, c.label1, "Label1");
+        ExpectRect(layout, IDC_LABEL2, c.label2, "Label2");
+        ExpectRect(layout, IDC_TXTCARPETA, c.carpeta, "txtCarpeta");
+        ExpectRect(layout, IDC_TXTNOMBREFICHERO, c.fichero, "txtNombreFichero");
+        ExpectRect(layout, IDC_STATICTEXT1, c.staticText, "StaticText1");
+        ExpectRect(layout, IDC_BINICIAR, c.button, "bIniciar");
+        ExpectRect(layout, IDC_BP, c.progress, "bp");
+    }
+}
+
+TEST(Layout, BandsStackByPositionNotByListOrder) {
+    // Two bottom bands listed top-first still stack lowest-first, and a
+    // client item between two top bands takes what they leave.
+    std::vector<vcl::LayoutItem> items(5);
+    items[0] = {vcl::Align::Bottom, false, 0, {0, 300, 100, 10}};
+    items[1] = {vcl::Align::Bottom, false, 0, {0, 340, 100, 20}};
+    items[2] = {vcl::Align::Client, false, 0, {0, 0, 0, 0}};
+    items[3] = {vcl::Align::Top, false, 0, {0, 50, 100, 5}};
+    items[4] = {vcl::Align::Top, false, 0, {0, 0, 100, 40}};
+    const auto rects = vcl::ArrangeChildren(200, 400, items);
+    EXPECT_EQ(rects[1], (Rect{0, 380, 200, 20}));
+    EXPECT_EQ(rects[0], (Rect{0, 370, 200, 10}));
+    EXPECT_EQ(rects[4], (Rect{0, 0, 200, 40}));
+    EXPECT_EQ(rects[3], (Rect{0, 40, 200, 5}));
+    EXPECT_EQ(rects[2], (Rect{0, 45, 200, 325}));
+}
+
+TEST(Layout, AnchoredWidthNeverNegative) {
+    std::vector<vcl::LayoutItem> items{{vcl::Align::None, true, 5, {57, 15, 424, 21}}};
+    EXPECT_EQ(vcl::ArrangeChildren(40, 100, items)[0], (Rect{57, 15, 0, 21}));
+}
+
+TEST(Layout, ScaleRoundsToNearest) {
+    struct Row {
+        int value, dpi, want;
+    } rows[] = {{8, 96, 8}, {486, 120, 608}, {359, 120, 449}, {114, 120, 143}, {11, 144, 17}, {1, 120, 1}, {2, 120, 3},
+                {0, 120, 0}, {-2, 120, -3}, {145, 192, 290}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.value << " at " << r.dpi);
+        EXPECT_EQ(vcl::ScaleValue(r.value, r.dpi), r.want);
+    }
+}
+
+TEST(Layout, SplitterSizeSnapsAndStops) {
+    struct Row {
+        const char* name;
+        int proposed, maxSize, want;
+    } rows[] = {
+        {"inside the limits", 100, 292, 100}, {"just above the minimum", 31, 292, 31},
+        {"at the minimum snaps shut", 30, 292, 0}, {"below the minimum snaps shut", 12, 292, 0},
+        {"zero", 0, 292, 0}, {"past the log's minimum stops there", 400, 292, 292},
+        {"no room at all", 100, 20, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(vcl::SplitterSize(r.proposed, r.maxSize, 30), r.want);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "ui_support.h"
+
+#include <algorithm>
+
+namespace uitest {
+
+namespace {
+
+// Declares the test programs DPI-aware, as the program's manifest does, so
+// that the screen's resolution reaches them unscaled.
+const bool kDpiAware = [] {
+    SetProcessDPIAware();
+    return true;
+}();
+
+}  // namespace
+
+std::vector<ShownBox>& Boxes() {
+    static std::vector<ShownBox> boxes;
+    return boxes;
+}
+
+int RecordBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+    HWND main = vcl::Application && vcl::Application->MainForm() ? vcl::Application->MainForm()->Handle() : nullptr;
+    Boxes().push_back(ShownBox{owner, text, caption, flags, main ? IsWindowEnabled(main) != FALSE : false,
+                               GetActiveWindow()});
+    return IDOK;
+}
+
+void Pump(int ms) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        if (vcl::Application) vcl::Application->ProcessMessages();
+        Sleep(5);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+    if (vcl::Application) vcl::Application->ProcessMessages();
+}
+
+namespace {
+
+INPUT Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
+}  // namespace
+
+void PressKey(WORD key, std::vector<WORD> modifiers) {
+    std::vector<INPUT> inputs;
+    for (WORD m : modifiers) inputs.push_back(Key(m, false));
+    inputs.push_back(Key(key, false));
+    inputs.push_back(Key(key, true));
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) inputs.push_back(Key(*it, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump(150);
+}
+
+void ClickAt(HWND hwnd, int x, int y, int count) {
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    const int w = GetSystemMetrics(SM_CXSCREEN);
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT move{};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = static_cast<LONG>((p.x * 65535 + w / 2) / (w - 1));
+    move.mi.dy = static_cast<LONG>((p.y * 65535 + h / 2) / (h - 1));
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &move, sizeof(INPUT));
+    Pump(50);
+    for (int i = 0; i < count; ++i) {
+        INPUT clicks[2]{};
+        clicks[0].type = clicks[1].type = INPUT_MOUSE;
+        clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, clicks, sizeof(INPUT));
+        Pump(30);
+    }
+    Pump(150);
+}
+
+vcl::Rect ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return vcl::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+vcl::Rect ClientSize(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return vcl::Rect{0, 0, r.right, r.bottom};
+}
+
+std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight) {
+    std::map<int, vcl::Rect> result;
+    auto arrange = [&](int parentId, int width, int height, int declaredWidth) {
+        std::vector<vcl::LayoutItem> items;
+        std::vector<int> ids;
+        for (const DeclaredControl& c : kDeclaredControls) {
+            if (c.parentId != parentId) continue;
+            vcl::LayoutItem item;
+            item.align = c.align;
+            item.anchorRight = c.anchorRight;
+            item.bounds = vcl::ScaleRect(c.bounds, dpi);
+            item.rightMargin = declaredWidth - item.bounds.Right();
+            if (c.id == IDC_GROUPBOX1) item.bounds.height = groupHeight;
+            items.push_back(item);
+            ids.push_back(c.id);
+        }
+        const std::vector<vcl::Rect> rects = vcl::ArrangeChildren(width, height, items);
+        for (std::size_t i = 0; i < ids.size(); ++i) result[ids[i]] = rects[i];
+    };
+    const int scaledClientWidth = vcl::ScaleValue(kClientWidth, dpi);
+    arrange(0, clientWidth, clientHeight, scaledClientWidth);
+    const vcl::Rect group = result[IDC_GROUPBOX1];
+    arrange(IDC_GROUPBOX1, group.width, group.height, vcl::ScaleRect(kDeclaredControls[0].bounds, dpi).width);
+    return result;
+}
+
+void MainWindowTest::SetUp() {
+    Boxes().clear();
+    vcl::ShowBox = RecordBox;
+    app = std::make_unique<vcl::TApplication>();
+    app->Initialize();
+    app->SetTitle("Quorvane");
+    app->CreateForm(formMenuPrincipal);
+    form = formMenuPrincipal;
+    ShowWindow(app->Handle(), SW_SHOWNA);
+    form->Show(SW_SHOWNORMAL);
+    SetForegroundWindow(form->Handle());
+    Pump(100);
+}
+
+void MainWindowTest::TearDown() {
+    app.reset();
+    formMenuPrincipal = nullptr;
+    // A quit message left by a test must not reach the next one.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+void MainWindowTest::SetClientSize(int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
+    SetWindowPos(form->Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(20);
+}
+
+HWND MainWindowTest::Child(int id) const {
+    HWND direct = GetDlgItem(form->Handle(), id);
+    return direct ? direct : GetDlgItem(GetDlgItem(form->Handle(), IDC_GROUPBOX1), id);
+}
+
+}  // namespace uitest

@@ -1,0 +1,69 @@
+// Helpers of the in-process window tests: a real application object and
+// main window, message pumping, real keyboard and mouse input through
+// SendInput, and a message box that records instead of waiting for a click.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ControlIds.h"
+#include "app/UnidadMenuPrincipal.h"
+#include "vcl/Application.h"
+#include "vcl/Layout.h"
+
+namespace uitest {
+
+// One shown box: what the program would have shown.
+struct ShownBox {
+    HWND owner;
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+    bool mainWindowEnabled;  // the main window's state while the box is up
+    HWND activeBefore;
+};
+
+// Every box shown since the last Reset().
+std::vector<ShownBox>& Boxes();
+int RecordBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
+
+// Handles the messages that arrive within `ms` milliseconds.
+void Pump(int ms = 50);
+
+// Real keyboard input: presses and releases each key, holding `modifiers`.
+void PressKey(WORD key, std::vector<WORD> modifiers = {});
+// Real mouse input: clicks (count times) at a point in `hwnd`'s client area.
+void ClickAt(HWND hwnd, int x, int y, int count = 1);
+
+// The rectangle of a child in its parent's client area.
+vcl::Rect ChildRect(HWND child);
+vcl::Rect ClientSize(HWND hwnd);
+
+// The layout that the declared controls give at `dpi` for a client area of
+// the given size with the input group `groupHeight` high, by control ID.
+std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight);
+
+// The main window, created and shown as start-up does, with the recording box.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Resizes the window so that its client area has the given size.
+    void SetClientSize(int width, int height);
+    HWND Child(int id) const;
+
+    std::unique_ptr<vcl::TApplication> app;
+    TformMenuPrincipal* form = nullptr;
+};
+
+}  // namespace uitest

@@ -1,0 +1,231 @@
+// The real main window: its children's rectangles against the layout rules
+// at 96 DPI and, in a child process started with the registry's LogPixels
+// at 120, at 120 DPI; resizing; the splitter driven by mouse messages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui_support.h"
+
+namespace {
+
+using uitest::ChildRect;
+using uitest::ExpectedLayout;
+using uitest::MainWindowTest;
+using vcl::Rect;
+
+const int kAllIds[] = {IDC_GROUPBOX1, IDC_LABEL1,      IDC_TXTCARPETA, IDC_LABEL2,
+                       IDC_TXTNOMBREFICHERO, IDC_BINICIAR, IDC_STATICTEXT1, IDC_BP,
+                       IDC_TXTRESULTADO, IDC_SPLITTER1, IDC_LWEB,        IDC_BE};
+
+class MainWindowGeometry : public MainWindowTest {
+protected:
+    int Dpi() const { return form->Dpi(); }
+
+    void ExpectLayout(int clientWidth, int clientHeight, int groupHeight) {
+        const auto want = ExpectedLayout(Dpi(), clientWidth, clientHeight, groupHeight);
+        for (int id : kAllIds) {
+            SCOPED_TRACE(testing::Message() << "control " << id);
+            HWND child = Child(id);
+            ASSERT_NE(child, nullptr);
+            const Rect got = ChildRect(child);
+            EXPECT_EQ(got, want.at(id)) << got.left << "," << got.top << " " << got.width << "x" << got.height;
+        }
+    }
+    int GroupHeight() { return ChildRect(Child(IDC_GROUPBOX1)).height; }
+};
+
+TEST_F(MainWindowGeometry, ChildrenAsDeclaredAndWhenResized) {
+    const int w = vcl::ScaleValue(kClientWidth, Dpi());
+    const int h = vcl::ScaleValue(kClientHeight, Dpi());
+    ASSERT_EQ(uitest::ClientSize(form->Handle()), (Rect{0, 0, w, h}));
+    struct Size {
+        const char* name;
+        int dw, dh;
+    } sizes[] = {{"as declared", 0, 0}, {"taller", 0, 100}, {"shorter", 0, -100}, {"wider", 100, 0},
+                 {"narrower", -100, 0}, {"both larger", 150, 80}, {"lower than the bands", 0, -220},
+                 {"back to declared", 0, 0}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.name);
+        SetClientSize(w + s.dw, h + s.dh);
+        const Rect client = uitest::ClientSize(form->Handle());
+        ASSERT_EQ(client.width, w + s.dw);
+        ExpectLayout(client.width, client.height, vcl::ScaleValue(145, Dpi()));
+    }
+}
+
+TEST_F(MainWindowGeometry, FontsAndPanels) {
+    LOGFONTW lf{};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(Child(IDC_TXTCARPETA), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    GetObjectW(font, sizeof(lf), &lf);
+    EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
+    EXPECT_EQ(lf.lfHeight, -MulDiv(8, Dpi(), 72));
+    // The link line shares the window's font; the status bar uses the system's.
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Child(IDC_LWEB), WM_GETFONT, 0, 0)), font);
+    EXPECT_NE(reinterpret_cast<HFONT>(SendMessageW(Child(IDC_BE), WM_GETFONT, 0, 0)), font);
+
+    for (int extra : {0, 200, -150}) {
+        SCOPED_TRACE(testing::Message() << "width change " << extra);
+        SetClientSize(vcl::ScaleValue(kClientWidth, Dpi()) + extra, vcl::ScaleValue(kClientHeight, Dpi()));
+        HWND be = Child(IDC_BE);
+        int edges[4] = {};
+        ASSERT_EQ(SendMessageW(be, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+        EXPECT_EQ(edges[0], vcl::ScaleValue(90, Dpi()));
+        EXPECT_EQ(edges[1], -1);  // the last panel reaches the right end
+        RECT part{};
+        SendMessageW(be, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+        RECT client{};
+        GetClientRect(be, &client);
+        EXPECT_GE(part.right, client.right - GetSystemMetrics(SM_CXVSCROLL) - 4);
+    }
+    EXPECT_NE(GetWindowLongPtrW(Child(IDC_BE), GWL_STYLE) & SBARS_SIZEGRIP, 0);
+}
+
+// Dragging the splitter by mouse messages to its own window: press at y=1,
+// move by dy, then release (or press Escape first).
+class SplitterTest : public MainWindowGeometry {
+protected:
+    void Press() { SendMessageW(Splitter(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 1)); }
+    void MoveBy(int dy) { SendMessageW(Splitter(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, static_cast<short>(1 + dy))); }
+    void Release(int dy) { SendMessageW(Splitter(), WM_LBUTTONUP, 0, MAKELPARAM(20, static_cast<short>(1 + dy))); }
+    HWND Splitter() { return Child(IDC_SPLITTER1); }
+};
+
+TEST_F(SplitterTest, DragSnapsAtMinimumAndKeepsTheLogAboveIt) {
+    if (Dpi() != 96) GTEST_SKIP() << "the rows are for 96 DPI";
+    const Rect client = uitest::ClientSize(form->Handle());
+    struct Row {
+        const char* name;
+        int dy;
+        int want;
+    } rows[] = {
+        {"down 50", 50, 195},
+        {"up 100", -100, 45},
+        {"up to 31 stays open", -114, 31},
+        {"up to 30 snaps shut", -115, 0},
+        {"up to 10 snaps shut", -135, 0},
+        {"past the top", -300, 0},
+        {"down past the log's minimum stops with the log at 30", 400, 359 - 4 - 14 - 19 - 30},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // Each row starts from the declared height.
+        SetClientSize(client.width, client.height);
+        if (GroupHeight() != 145) {
+            Press();
+            MoveBy(145 - GroupHeight());
+            Release(145 - GroupHeight());
+        }
+        ASSERT_EQ(GroupHeight(), 145);
+        Press();
+        EXPECT_EQ(GetCapture(), Splitter());
+        MoveBy(r.dy / 2);
+        MoveBy(r.dy);
+        // Nothing moves until the release.
+        EXPECT_EQ(GroupHeight(), 145);
+        Release(r.dy);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(GroupHeight(), r.want);
+        ExpectLayout(client.width, client.height, r.want);
+        EXPECT_GE(ChildRect(Child(IDC_TXTRESULTADO)).height, 30);
+    }
+}
+
+TEST_F(SplitterTest, EscapeCancelsTheDrag) {
+    SetFocus(Child(IDC_TXTCARPETA));
+    const int before = GroupHeight();
+    Press();
+    MoveBy(-60);
+    uitest::PressKey(VK_ESCAPE);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(vcl::TSplitter::Active(), nullptr);
+    // The release after the cancel does nothing either.
+    Release(-60);
+    EXPECT_EQ(GroupHeight(), before);
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+}
+
+TEST_F(SplitterTest, GroupHeightKeptWhenTheWindowResizes) {
+    const Rect client = uitest::ClientSize(form->Handle());
+    Press();
+    MoveBy(-40);
+    Release(-40);
+    const int dragged = GroupHeight();
+    ASSERT_EQ(dragged, vcl::ScaleValue(145, Dpi()) - 40);
+    for (int dh : {120, -60, 0}) {
+        SCOPED_TRACE(testing::Message() << "height change " << dh);
+        SetClientSize(client.width + dh / 2, client.height + dh);
+        EXPECT_EQ(GroupHeight(), dragged);
+        const Rect now = uitest::ClientSize(form->Handle());
+        ExpectLayout(now.width, now.height, dragged);
+    }
+}
+
+// ---- 120 DPI: a child process of this program, started while the
+// registry says 120 pixels per inch.
+
+class LogPixels {
+public:
+    explicit LogPixels(DWORD value) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                        &key_, nullptr);
+        DWORD size = sizeof(old_);
+        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
+               ERROR_SUCCESS;
+        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    }
+    ~LogPixels() {
+        if (had_) {
+            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+        } else {
+            RegDeleteValueW(key_, L"LogPixels");
+        }
+        RegCloseKey(key_);
+    }
+    LogPixels(const LogPixels&) = delete;
+    LogPixels& operator=(const LogPixels&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+    DWORD old_ = 96;
+    bool had_ = false;
+};
+
+TEST(ScaledWindow, At120DpiInAChildProcess) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = std::wstring(L"\"") + self +
+                           L"\" --gtest_filter=MainWindowGeometry.*:SplitterTest.GroupHeightKeptWhenTheWindowResizes";
+    LogPixels dpi(120);
+    SetEnvironmentVariableW(L"QUORVANE_UI_EXPECT_DPI", L"120");
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    fflush(stdout);
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+    SetEnvironmentVariableW(L"QUORVANE_UI_EXPECT_DPI", nullptr);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 120000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(code, 0u) << "the window tests failed at 120 DPI (their output is above)";
+}
+
+TEST_F(MainWindowGeometry, RunsAtTheExpectedDpi) {
+    // In the child process above this checks that the registry's value
+    // reached the window; in the parent, that the prefix is at 96.
+    const char* expect = std::getenv("QUORVANE_UI_EXPECT_DPI");
+    EXPECT_EQ(Dpi(), expect ? std::atoi(expect) : 96);
+}
+
+}  // namespace

@@ -57,10 +57,18 @@ bool QuorvaneProcess::Start(int showCommand, std::string* why) {
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(showCommand);
     }
-    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process_)) {
-        *why = "CreateProcess(" + exe + ") failed with " + std::to_string(GetLastError());
-        return false;
+    // Wine now and then fails a process start with an internal error of its
+    // own; that says nothing about the program, so such a start is retried.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &process_))
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+            *why = "CreateProcess(" + exe + ") failed with " + std::to_string(error);
+            return false;
+        }
+        Sleep(200);
     }
     if (WaitForInputIdle(process_.hProcess, kStartTimeoutMs) != 0) {
         *why = "the program did not reach its message loop";

@@ -1,6 +1,7 @@
 #include "MemFileSystem.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 struct MemFileSystem::Node {
     std::string name;
@@ -8,9 +9,16 @@ struct MemFileSystem::Node {
     std::string contents;
     bool enterDenied = false;
     bool listDenied = false;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
+    // Indexes into children, so that folders with many entries stay fast:
+    // by stored name, and by lower-case name to the first one added.
+    std::unordered_map<std::string, Node*> byName;
+    std::unordered_map<std::string, Node*> byLowerName;
 
     bool IsFolder() const { return (attributes & attr::kDirectory) != 0; }
+    Node* Named(const std::string& exact) const;
+    Node* NamedNoCase(const std::string& any) const;
+    Node& Add(std::unique_ptr<Node> child);
 };
 
 namespace {
@@ -57,6 +65,24 @@ bool Matches(const std::string& name, const std::string& pattern) {
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 }  // namespace
+
+MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const {
+    const auto found = byName.find(exact);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+MemFileSystem::Node* MemFileSystem::Node::NamedNoCase(const std::string& any) const {
+    const auto found = byLowerName.find(LowerAll(any));
+    return found == byLowerName.end() ? nullptr : found->second;
+}
+
+MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
+    Node& added = *child;
+    byName.emplace(added.name, &added);
+    byLowerName.emplace(LowerAll(added.name), &added);  // keeps the first one
+    children.push_back(std::move(child));
+    return added;
+}
 
 MemFileSystem::MemFileSystem() {
     current_.root = "C:";
@@ -177,14 +203,7 @@ MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
     }
     for (const std::string& name : path.names) {
         if (node == nullptr || !node->IsFolder()) return nullptr;
-        Node* next = nullptr;
-        for (const auto& child : node->children) {
-            if (EqualNoCase(child->name, name)) {
-                next = child.get();
-                break;
-            }
-        }
-        node = next;
+        node = node->NamedNoCase(name);
     }
     return node;
 }
@@ -204,20 +223,13 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
         partial.names.push_back(path.names[i]);
         // Setting up goes into the folder of exactly that name when there is
         // one, so that each of two case-only duplicates can be filled.
-        Node* next = nullptr;
-        for (const auto& child : node->children) {
-            if (child->name == path.names[i]) {
-                next = child.get();
-                break;
-            }
-        }
-        if (next == nullptr) next = Find(partial);
+        Node* next = node->Named(path.names[i]);
+        if (next == nullptr) next = node->NamedNoCase(path.names[i]);
         if (next == nullptr) {
             auto folder = std::make_unique<Node>();
             folder->name = path.names[i];
             folder->attributes = attr::kDirectory;
-            next = folder.get();
-            node->children.push_back(std::move(folder));
+            next = &node->Add(std::move(folder));
         } else if (!next->IsFolder()) {
             throw std::invalid_argument("MemFileSystem: a file stands in the way: " + Format(partial, false));
         }
@@ -245,17 +257,15 @@ void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes)
     const Path where = AbsoluteForSetUp(path);
     Node& parent = Make(where, where.names.empty() ? 0 : where.names.size() - 1);
     if (where.names.empty()) return;
-    for (const auto& child : parent.children) {
-        if (child->name == where.names.back()) {
-            if (!child->IsFolder()) throw std::invalid_argument("MemFileSystem: a file of that name: " + path);
-            child->attributes = attributes | attr::kDirectory;
-            return;
-        }
+    if (Node* child = parent.Named(where.names.back())) {
+        if (!child->IsFolder()) throw std::invalid_argument("MemFileSystem: a file of that name: " + path);
+        child->attributes = attributes | attr::kDirectory;
+        return;
     }
     auto folder = std::make_unique<Node>();
     folder->name = where.names.back();
     folder->attributes = attributes | attr::kDirectory;
-    parent.children.push_back(std::move(folder));
+    parent.Add(std::move(folder));
 }
 
 void MemFileSystem::AddFile(const std::string& path, const std::string& contents, std::uint32_t attributes) {
@@ -263,19 +273,17 @@ void MemFileSystem::AddFile(const std::string& path, const std::string& contents
     if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no file name: " + path);
     Node& parent = Make(where, where.names.size() - 1);
     attributes &= ~attr::kDirectory;
-    for (const auto& child : parent.children) {
-        if (child->name == where.names.back()) {
-            if (child->IsFolder()) throw std::invalid_argument("MemFileSystem: a folder of that name: " + path);
-            child->contents = contents;
-            child->attributes = attributes;
-            return;
-        }
+    if (Node* child = parent.Named(where.names.back())) {
+        if (child->IsFolder()) throw std::invalid_argument("MemFileSystem: a folder of that name: " + path);
+        child->contents = contents;
+        child->attributes = attributes;
+        return;
     }
     auto file = std::make_unique<Node>();
     file->name = where.names.back();
     file->attributes = attributes;
     file->contents = contents;
-    parent.children.push_back(std::move(file));
+    parent.Add(std::move(file));
 }
 
 void MemFileSystem::SetCurrentFolder(const std::string& path) {
@@ -421,7 +429,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         copy->name = to->names.back();
         copy->attributes = file->attributes;
         copy->contents = file->contents;
-        targetFolder->children.push_back(std::move(copy));
+        targetFolder->Add(std::move(copy));
     }
     return 0;
 }

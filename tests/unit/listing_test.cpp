@@ -290,14 +290,19 @@ TEST(ObtenerSubcarpetas, DoubleByteNamesEndingInTheBackslashByte) {
         {"folder whose name ends in 0x5C", "C:\\" + so, {"a" + so, so, hyo}, "C:\\" + so},
         {"the same with a real trailing backslash", "C:\\" + so + "\\", {"a" + so, so, hyo}, "C:\\" + so},
         {"a subfolder named like its folder", "C:\\" + so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
-        {"relative", so, {"interior"}, "C:\\" + so + "\\" + so},
+        {"relative", so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
         {"share named with 0x5C as trail byte", "\\\\srv\\" + so, {"s1"}, "\\\\srv\\" + so + "\\"},
         {"server named with 0x5C as trail byte", "\\\\" + hyo + "\\share", {"s2"},
          "\\\\" + hyo + "\\share\\"},
+        {"wildcard in a name with 0x5C: the folder that holds it", "C:\\" + so + "\\" + hyo + "*", {},
+         "C:\\" + so},
+        {"file in a folder ending in 0x5C: that folder", "C:\\" + so + "\\" + hyo + "\\" + so + ".txt", {},
+         "C:\\" + so + "\\" + hyo},
     };
+    fs.AddFile("C:\\" + so + "\\" + hyo + "\\" + so + ".txt");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs.SetCurrentFolder("C:\\" + so);
+        fs.SetCurrentFolder("C:\\");
         EXPECT_EQ(ObtenerSubcarpetas(c.text, fs), c.expected);
         EXPECT_EQ(fs.CurrentFolder(), c.after);
     }

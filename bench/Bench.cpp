@@ -325,6 +325,14 @@ void RecordWindowRun(const Options& o, const std::string& key, const WindowRun& 
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
 
+// Time `n` calls of `step` in microseconds per call.
+template <typename Step>
+double PerCall(int n, Step step) {
+    const double t0 = Now();
+    for (int i = 0; i < n; ++i) step(i);
+    return (Now() - t0) * 1e6 / n;
+}
+
 void Probe(const Options& o, int n) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
@@ -342,25 +350,92 @@ void Probe(const Options& o, int n) {
     SendMessageA(sb, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     HWND pb = CreateWindowA(PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 10, 10, 760, 20, frame, nullptr,
                             wc.hInstance, nullptr);
+    HWND smooth = CreateWindowA(PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 40, 760, 20, frame,
+                                nullptr, wc.hInstance, nullptr);
     SendMessageA(pb, PBM_SETRANGE32, 0, n - 1);
+    SendMessageA(smooth, PBM_SETRANGE32, 0, n - 1);
     UpdateWindow(frame);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 
+    const std::string key = "probe/" + std::to_string(n) + "/";
     const std::string prefix = "Copiando a " + Tree(o, "p" + std::to_string(n)) + "\\";
-    double t0 = Now();
-    for (int i = 0; i < n; ++i) {
-        const std::string text = prefix + std::to_string(i) + kExtension;
-        SendMessageA(sb, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i) texts.push_back(prefix + std::to_string(i) + kExtension);
+    Record(key + "status", PerCall(n, [&](int i) {
+        SendMessageA(sb, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(texts[static_cast<std::size_t>(i)].c_str()));
         UpdateWindow(sb);
-    }
-    Record("probe/" + std::to_string(n) + "/status", Now() - t0);
-    t0 = Now();
-    for (int i = 0; i < n; ++i) {
+    }));
+    Record(key + "status-text-only", PerCall(n, [&](int i) {
+        SendMessageA(sb, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(texts[static_cast<std::size_t>(i)].c_str()));
+    }));
+    UpdateWindow(sb);
+    Record(key + "update-unchanged", PerCall(n, [&](int) { UpdateWindow(sb); }));
+    Record(key + "invalidate-1px", PerCall(n, [&](int) {
+        RECT r{100, 2, 101, 3};
+        InvalidateRect(sb, &r, FALSE);
+        UpdateWindow(sb);
+    }));
+    Record(key + "invalidate-only", PerCall(n, [&](int) {
+        RECT r{100, 2, 101, 3};
+        InvalidateRect(sb, &r, FALSE);
+    }));
+    UpdateWindow(sb);
+    Record(key + "status-same-text", PerCall(n, [&](int) {
+        SendMessageA(sb, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(texts[0].c_str()));
+        UpdateWindow(sb);
+    }));
+    Record(key + "progress", PerCall(n, [&](int i) {
         SendMessageA(pb, PBM_SETPOS, static_cast<WPARAM>(i), 0);
         UpdateWindow(pb);
+    }));
+    Record(key + "progress-smooth", PerCall(n, [&](int i) {
+        SendMessageA(smooth, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+        UpdateWindow(smooth);
+    }));
+    // The same bar with a range of its width in pixels: the position changes
+    // only when the bar would grow.
+    RECT client{};
+    GetClientRect(pb, &client);
+    const int width = client.right - client.left;
+    SendMessageA(pb, PBM_SETRANGE32, 0, width);
+    SendMessageA(pb, PBM_SETPOS, 0, 0);
+    UpdateWindow(pb);
+    int shown = 0;
+    Record(key + "progress-pixels", PerCall(n, [&](int i) {
+        const int pixel = static_cast<int>(static_cast<long long>(i) * width / (n - 1));
+        if (pixel != shown) SendMessageA(pb, PBM_SETPOS, static_cast<WPARAM>(pixel), 0);
+        shown = pixel;
+        UpdateWindow(pb);
+    }));
+
+    // The log as the main window feeds it: lines gathered and handed over
+    // whenever the pending text reaches half the text already shown.
+    HWND memo = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                                    ES_AUTOHSCROLL | ES_WANTRETURN,
+                                10, 70, 760, 400, frame, nullptr, wc.hInstance, nullptr);
+    SendMessageA(memo, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+    std::string pending;
+    std::size_t logShown = 0;
+    const std::string folder = Tree(o, "p" + std::to_string(n)) + "\\";
+    auto flush = [&] {
+        const LRESULT end = GetWindowTextLengthA(memo);
+        SendMessageA(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
+        SendMessageA(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(pending.c_str()));
+        SendMessageA(memo, EM_SCROLLCARET, 0, 0);
+        logShown += pending.size();
+        pending.clear();
+    };
+    const double t0 = Now();
+    for (int i = 0; i < n; ++i) {
+        const std::string name = folder + "d" + std::to_string(100000 + i).substr(1);
+        pending.append("Copiado: ").append(name).append("\\").append(kFileName).append(" -> ").append(name).append(
+            kExtension).append("\r\n");
+        if (pending.size() >= std::max<std::size_t>(4096, logShown / 2)) flush();
     }
-    Record("probe/" + std::to_string(n) + "/progress", Now() - t0);
+    flush();
+    Record(key + "log", (Now() - t0) * 1e6 / n);
     DestroyWindow(frame);
 }
 
@@ -551,17 +626,18 @@ void PrintTable(const Options& o) {
                     rate(bare).c_str(), Seconds(cp).c_str(), rate(cp).c_str(), Ratio(win, cp).c_str());
     }
 
-    for (int n : {10000}) {
-        const std::string key = "probe/" + std::to_string(n);
-        if (samples.count(key + "/status") == 0) continue;
-        const double win = Median("present/" + std::to_string(n) + "/window"),
-                     nul = Median("present/" + std::to_string(n) + "/null");
-        std::printf("\nPer subfolder at %d: window run %.3f ms, null run %.3f ms, difference %.3f ms;\n"
-                    "  on a window of the bench's own: status text + UpdateWindow %.3f ms, progress position + "
-                    "UpdateWindow %.3f ms\n",
-                    n, win * 1000 / n, nul * 1000 / n, (win - nul) * 1000 / n, Median(key + "/status") * 1000 / n,
-                    Median(key + "/progress") * 1000 / n);
+    const std::string probe = "probe/10000/";
+    if (samples.count(probe + "status") != 0) {
+        std::printf("\nOne call on a window of the bench's own (760 px bars, 10,000 positions), microseconds:\n");
+        for (const char* what : {"status", "status-text-only", "status-same-text", "update-unchanged", "invalidate-only",
+                                 "invalidate-1px", "progress",
+                                 "progress-smooth", "progress-pixels", "log"})
+            std::printf("  %-18s %8.1f\n", what, Median(probe + what));
     }
+    const double w10p = Median("present/10000/window"), n10p = Median("present/10000/null");
+    if (w10p > 0 && n10p > 0)
+        std::printf("\nPer subfolder at 10,000: window run %.3f ms, null run %.3f ms, difference %.3f ms\n",
+                    w10p * 1000 / 10000, n10p * 1000 / 10000, (w10p - n10p) * 1000 / 10000);
 }
 
 }  // namespace

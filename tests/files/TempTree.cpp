@@ -143,18 +143,23 @@ TempTree::~TempTree() {
 
 std::string TempTree::Path(const std::string& relative) const { return root_ + "\\" + relative; }
 
-void TempTree::Folder(const std::string& relative) {
-    if (!CreateDirectoryW(Verbatim(Path(relative)).c_str(), nullptr)) Fail("CreateDirectoryW", relative);
+void TempTree::Folder(const std::string& relative) { Folder(Wide(relative)); }
+
+void TempTree::File(const std::string& relative, const std::string& contents) { File(Wide(relative), contents); }
+
+void TempTree::Folder(const std::wstring& relative) {
+    if (!CreateDirectoryW((Verbatim(root_) + L"\\" + relative).c_str(), nullptr))
+        Fail("CreateDirectoryW", Ansi(relative));
 }
 
-void TempTree::File(const std::string& relative, const std::string& contents) {
-    HANDLE file = CreateFileW(Verbatim(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail("CreateFileW", relative);
+void TempTree::File(const std::wstring& relative, const std::string& contents) {
+    HANDLE file = CreateFileW((Verbatim(root_) + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail("CreateFileW", Ansi(relative));
     DWORD written = 0;
     const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
     CloseHandle(file);
-    if (!ok || written != contents.size()) Fail("WriteFile", relative);
+    if (!ok || written != contents.size()) Fail("WriteFile", Ansi(relative));
 }
 
 void TempTree::SetAttributes(const std::string& relative, unsigned long attributes) {

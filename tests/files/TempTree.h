@@ -30,6 +30,9 @@ public:
     // Throw std::runtime_error when the system refuses.
     void Folder(const std::string& relative);
     void File(const std::string& relative, const std::string& contents);
+    // The same for names the ANSI code page cannot hold.
+    void Folder(const std::wstring& relative);
+    void File(const std::wstring& relative, const std::string& contents);
     void SetAttributes(const std::string& relative, unsigned long attributes);
     void Remove(const std::string& relative);  // a file, or a folder with all it holds
 

@@ -106,6 +106,34 @@ TEST_F(HostileInputTest, AwkwardNames) {
     }
 }
 
+TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
+    // The A functions see such names as the code page renders them: Łódź as
+    // Lódz (the system's closest fit), 日本 as ??. Neither opens the folder,
+    // so the copy fails and nothing is written.
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+    tree.Folder("d");
+    const std::wstring polish = L"d\\\x141\xF3" L"d\x17A";
+    const std::wstring japanese = L"d\\\x65E5\x672C";
+    for (const std::wstring& folder : {polish, japanese}) {
+        tree.Folder(folder);
+        tree.File(folder + L"\\acta.pdf", "no se copia");
+    }
+    tree.Folder("d\\z");
+    tree.File("d\\z\\acta.pdf", Contents("z"));
+    const Snapshot before = tree.Take();
+
+    const std::string l = tree.Path("d");
+    RecordingWindow window(l, "acta.pdf");
+    Run(window);
+
+    const Lines expected = {ErrorLine(l + "\\??\\acta.pdf", l + "\\??.pdf", "Invalid name"),
+                            ErrorLine(l + "\\L\xF3" "dz\\acta.pdf", l + "\\L\xF3" "dz.pdf", "Path not found"),
+                            CopiedLine(l + "\\z\\acta.pdf", l + "\\z.pdf")};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.panels[0], CountsText(1, 2));
+    ExpectOnlyWritten(before, tree.Take(), {{"d\\z.pdf", Contents("z")}});
+}
+
 TEST_F(HostileInputTest, ASubfolderThatCannotBeRead) {
     tree.Folder("d");
     for (const char* name : {"a", "b", "c"}) {

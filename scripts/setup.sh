@@ -10,6 +10,7 @@ quorvane_packages=(
   xvfb xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   passwd util-linux
+  locales
 )
 
 quorvane_missing() {

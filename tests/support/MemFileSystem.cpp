@@ -1,6 +1,7 @@
 #include "MemFileSystem.h"
 
 #include <stdexcept>
+#include <utility>
 #include <unordered_map>
 
 struct MemFileSystem::Node {
@@ -300,6 +301,10 @@ void MemFileSystem::FailCopiesTo(const std::string& target, std::uint32_t code) 
 
 void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
 
+void MemFileSystem::SetComparison(std::function<int(const std::string&, const std::string&)> compare) {
+    compare_ = std::move(compare);
+}
+
 void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { leadBytes_.emplace_back(first, last); }
 
 void MemFileSystem::UseCodePage932() {
@@ -446,6 +451,7 @@ std::string MemFileSystem::ErrorText(std::uint32_t code) {
 }
 
 int MemFileSystem::CompareNoCase(const std::string& a, const std::string& b) {
+    if (compare_) return compare_(a, b);
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < common; ++i) {
         const auto x = static_cast<unsigned char>(Lower(a[i]));

@@ -19,13 +19,15 @@
 //   32 a file onto itself, and any code injected with FailCopiesTo.
 // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32 and 123,
 //   "" for other codes, unless SetErrorText says otherwise.
-// - CompareNoCase orders ASCII case-insensitively by byte value.
+// - CompareNoCase orders ASCII case-insensitively by byte value, unless
+//   SetComparison gives another order.
 // - IsLeadByte is false for every byte until lead-byte ranges are added.
 //
 // Setting-up calls throw std::invalid_argument for a path they cannot use.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +73,9 @@ public:
     void FailCopiesTo(const std::string& target, std::uint32_t code);
     // The text that ErrorText gives for `code`; "" means none.
     void SetErrorText(std::uint32_t code, const std::string& text);
+    // Replaces the comparison of CompareNoCase, e.g. with one that, like a
+    // real locale, takes "\xDF" for "ss" or ignores a soft hyphen.
+    void SetComparison(std::function<int(const std::string&, const std::string&)> compare);
     // Bytes first..last begin a double-byte character.
     void AddLeadByteRange(unsigned char first, unsigned char last);
     // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
@@ -127,5 +132,6 @@ private:
     std::map<std::string, std::uint32_t> copyFailures_;
     std::map<std::uint32_t, std::string> errorTexts_;
     std::vector<std::pair<unsigned char, unsigned char>> leadBytes_;
+    std::function<int(const std::string&, const std::string&)> compare_;
     std::vector<CopyCall> copies_;
 };

@@ -91,17 +91,22 @@ bool FolderReadable(const std::string& path) {
     return true;
 }
 
-// Runs chmod on a folder through Wine's Unix side. Wine starts a Unix
-// program like a Windows one; the change is awaited on the folder itself.
-bool UnixChmod(const std::string& path, const char* mode, bool wantReadable) {
+// Runs a Linux program on a path through Wine, which starts a Unix program
+// like a Windows one, and waits until `done` holds (the program's handle
+// tells nothing about its end).
+template <typename Done>
+bool RunUnix(const char* program, const char* argument, const std::string& path, Done done) {
     using UnixName = char*(CDECL*)(LPCWSTR);
     const auto unixName = reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (unixName == nullptr) return false;
-    char* name = unixName(Wide(path).c_str());
-    if (name == nullptr) return false;
-    std::string command = std::string("Z:\\bin\\chmod ") + mode + " \"" + name + "\"";
-    HeapFree(GetProcessHeap(), 0, name);
+    // The parent folder is converted: the last name may not exist yet.
+    const std::size_t slash = path.rfind('\\');
+    char* parent = unixName(Wide(path.substr(0, slash)).c_str());
+    if (parent == nullptr) return false;
+    std::string command = std::string("Z:\\bin\\") + program + " " + argument + " \"" + parent + "/" +
+                          path.substr(slash + 1) + "\"";
+    HeapFree(GetProcessHeap(), 0, parent);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -110,10 +115,20 @@ bool UnixChmod(const std::string& path, const char* mode, bool wantReadable) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     for (int i = 0; i < 100; ++i) {
-        if (FolderReadable(path) == wantReadable) return true;
+        if (done()) return true;
         Sleep(50);
     }
     return false;
+}
+
+bool UnixChmod(const std::string& path, const char* mode, bool wantReadable) {
+    return RunUnix("chmod", mode, path, [&] { return FolderReadable(path) == wantReadable; });
+}
+
+bool HasEntry(const std::string& folder, const std::string& name) {
+    bool found = false;
+    ForEachEntry(Verbatim(folder), [&](const std::wstring& entry, DWORD) { found = found || Ansi(entry) == name; });
+    return found;
 }
 
 }  // namespace
@@ -172,6 +187,12 @@ Snapshot TempTree::Take() const {
     Snapshot snapshot;
     Walk(Verbatim(root_), "", snapshot);
     return snapshot;
+}
+
+bool TempTree::LinuxFolder(const std::string& relative) {
+    const std::string path = Path(relative);
+    const std::size_t slash = path.rfind('\\');
+    return RunUnix("mkdir", "-m700", path, [&] { return HasEntry(path.substr(0, slash), path.substr(slash + 1)); });
 }
 
 bool TempTree::Lock(const std::string& relative) {

@@ -38,6 +38,11 @@ public:
 
     Snapshot Take() const;
 
+    // Makes a folder through Linux, which can hold a name that differs from
+    // an existing one only in letter case (plain ASCII names). Under Wine
+    // only: false elsewhere.
+    bool LinuxFolder(const std::string& relative);
+
     // Makes a folder unreadable and unenterable for the test's user, and back.
     // Under Wine only: false when the system offers no way to do it or does
     // not honour it (as for root).

@@ -272,6 +272,36 @@ TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
     }
 }
 
+TEST_F(CopyRunTest, NamesDifferingOnlyInCaseGiveOneName) {
+    tree.Folder("d");
+    tree.Folder("d\\Alfa");
+    tree.Folder("d\\beta");
+    if (!tree.LinuxFolder("d\\alfa")) GTEST_SKIP() << "this system cannot hold alfa beside Alfa";
+    for (const char* name : {"Alfa", "alfa", "beta"})
+        tree.File(std::string("d\\") + name + "\\acta.pdf", Contents(name));
+    const Snapshot before = tree.Take();
+    ASSERT_EQ(before.count("d\\alfa\\acta.pdf"), 1u);
+
+    // The one the system enumerates first stays.
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fs.ListEntries(tree.Path("d\\*.*"), entries));
+    std::string first;
+    for (const DirEntry& entry : entries) {
+        if (first.empty() && (entry.name == "Alfa" || entry.name == "alfa")) first = entry.name;
+    }
+    ASSERT_FALSE(first.empty());
+
+    const std::string l = tree.Path("d");
+    RecordingWindow window(l, "acta.pdf");
+    Run(window);
+    const Lines expected = {CopiedLine(l + "\\" + first + "\\acta.pdf", l + "\\" + first + ".pdf"),
+                            CopiedLine(l + "\\beta\\acta.pdf", l + "\\beta.pdf")};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.max, 1);
+    ExpectOnlyWritten(before, tree.Take(),
+                      {{"d\\" + first + ".pdf", Contents(first)}, {"d\\beta.pdf", Contents("beta")}});
+}
+
 TEST_F(CopyRunTest, RelativeFolderTextsCopyInTheListedFolder) {
     // In each row's folder: datos holds 2023 and datos; datos\datos holds
     // 2025. The second run resolves the same text against the current

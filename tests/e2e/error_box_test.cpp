@@ -155,7 +155,10 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
         EXPECT_FALSE(ShowsIcon(parts.icon, IDI_WARNING));
         EXPECT_FALSE(ShowsIcon(parts.icon, IDI_INFORMATION));
 
-        // Modal for the program; the run stopped at its range.
+        // Owned, like the main window, by the program's hidden window, and
+        // modal for the whole program; the run stopped at its range.
+        EXPECT_NE(nullptr, GetWindow(main, GW_OWNER)) << "the main window has no owner";
+        EXPECT_EQ(GetWindow(main, GW_OWNER), GetWindow(box, GW_OWNER));
         EXPECT_EQ(box, GuiThreadInfo(*program).hwndActive);
         EXPECT_FALSE(IsWindowEnabled(main));
         EXPECT_EQ("", program->Text(log));

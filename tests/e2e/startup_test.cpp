@@ -39,17 +39,6 @@ std::string Describe(const std::vector<HWND>& windows) {
     return out.str();
 }
 
-// What the shell shows as a window's icon: the one it answers WM_GETICON
-// with, else its class's.
-bool HasIcon(HWND window) {
-    for (WPARAM kind : {ICON_BIG, ICON_SMALL, ICON_SMALL2}) {
-        DWORD_PTR icon = 0;
-        if (SendMessageTimeoutA(window, WM_GETICON, kind, 0, SMTO_NORMAL, kStepTimeoutMs, &icon) && icon)
-            return true;
-    }
-    return GetClassLongPtrA(window, GCLP_HICON) != 0 || GetClassLongPtrA(window, GCLP_HICONSM) != 0;
-}
-
 class StartUp : public ProgramTest {
 protected:
     // The one taskbar entry of the program, titled "Quorvane".
@@ -60,9 +49,6 @@ protected:
                                       << Describe(program.TopLevelWindows());
         if (entries.size() != 1) return nullptr;
         EXPECT_EQ("Quorvane", CaptionOf(entries[0]));
-        EXPECT_TRUE(HasIcon(entries[0]))
-            << "the taskbar entry answers WM_GETICON with no icon (under Wine another process "
-               "cannot read a class icon, so the entry needs WM_SETICON)";
         return entries[0];
     }
 

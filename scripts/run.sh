@@ -17,21 +17,30 @@ export WINEPREFIX="${WINEPREFIX:-$build/wine/run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=d}"
 mkdir -p "$WINEPREFIX"
+
+virtual=""
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  source "$root/scripts/wine-env.sh"
+  trap quorvane_wine_stop EXIT
+  quorvane_start_display
+  virtual=yes
+  echo "run: no display found; started a virtual display $DISPLAY (Xvfb)"
+fi
+
+# Wine's own processes must start on the display the program will use.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run: preparing the Wine prefix $WINEPREFIX (once, about 10 s)"
   wineboot -i >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
 fi
 
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if [ -z "$virtual" ]; then
   echo "run: starting Quorvane.exe on display $DISPLAY"
   exec wine "$exe"
 fi
 
-source "$root/scripts/wine-env.sh"
-trap quorvane_wine_stop EXIT
-quorvane_start_display
-echo "run: no display found; started a virtual display $DISPLAY (Xvfb)"
-# No window manager on it: Wine places and sizes the windows itself.
+# No window manager on the virtual display: Wine places and sizes the
+# windows itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wine "$exe" &
 pid=$!

@@ -41,6 +41,15 @@ public:
     virtual std::string ErrorText(std::uint32_t code) = 0;
     // Three-way comparison in the user's locale, ignoring letter case.
     virtual int CompareNoCase(const std::string& a, const std::string& b) = 0;
+    // A key for `name` whose byte order is the order of CompareNoCase, equal
+    // keys standing for names that compare equal; false when there is none,
+    // and the listing then sorts with CompareNoCase itself. Keys spare the
+    // sort a call into the locale for every one of its comparisons.
+    virtual bool SortKey(const std::string& name, std::string& key) {
+        (void)name;
+        key.clear();
+        return false;
+    }
     // Whether a byte begins a double-byte character in the ANSI code page.
     virtual bool IsLeadByte(unsigned char byte) = 0;
 };

@@ -69,6 +69,25 @@ NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
         if (entry.name == "." || entry.name == "..") continue;
         names.push_back(std::move(entry.name));
     }
+    std::vector<std::string> keys(names.size());
+    bool keyed = true;
+    for (std::size_t i = 0; i < names.size() && keyed; ++i) keyed = fs.SortKey(names[i], keys[i]);
+    if (keyed) {
+        // The same order by keys: a stable sort of the positions, then the
+        // first enumerated of each run of equal keys.
+        std::vector<std::size_t> order(names.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        NameList sorted;
+        sorted.reserve(names.size());
+        const std::string* previous = nullptr;
+        for (std::size_t at : order) {
+            if (previous != nullptr && keys[at] == *previous) continue;
+            sorted.push_back(std::move(names[at]));
+            previous = &keys[at];
+        }
+        return sorted;
+    }
     // A stable sort keeps names equal but for letter case in the order of the
     // enumeration, so that unique() keeps the one enumerated first.
     std::stable_sort(names.begin(), names.end(),

@@ -73,4 +73,29 @@ int Win32FileOps::CompareNoCase(const std::string& a, const std::string& b) {
     return result - CSTR_EQUAL;
 }
 
+bool Win32FileOps::SortKey(const std::string& name, std::string& key) {
+    // The key of the same locale and flags as CompareNoCase: comparing two
+    // keys byte by byte gives what CompareStringA gives for the names.
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const int length = static_cast<int>(name.size());
+    // LCMapStringA refuses an empty text; its key sorts before every other.
+    if (length == 0) {
+        key.clear();
+        return true;
+    }
+    key.resize(name.size() * 4 + 16);
+    int size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, key.data(), static_cast<int>(key.size()));
+    if (size == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, nullptr, 0);
+        key.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+        size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, key.data(), size);
+    }
+    if (size <= 0) {
+        key.clear();
+        return false;
+    }
+    key.resize(static_cast<std::size_t>(size));
+    return true;
+}
+
 bool Win32FileOps::IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }

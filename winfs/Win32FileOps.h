@@ -14,5 +14,6 @@ public:
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
+    bool SortKey(const std::string& name, std::string& key) override;
     bool IsLeadByte(unsigned char byte) override;
 };

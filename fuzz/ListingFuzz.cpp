@@ -109,6 +109,36 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The in-memory file system with sort keys, so that the listing of the run
+// takes its keyed sort while the listing checked above compares names.
+class KeyedFileOps final : public FileOps {
+public:
+    explicit KeyedFileOps(MemFileSystem& fs) : fs_(fs) {}
+    std::string CurrentFolder() override { return fs_.CurrentFolder(); }
+    bool FullPath(const std::string& path, std::string& full) override { return fs_.FullPath(path, full); }
+    bool EnterFolder(const std::string& path) override { return fs_.EnterFolder(path); }
+    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override {
+        return fs_.ListEntries(pattern, entries);
+    }
+    bool IsFile(const std::string& path) override { return fs_.IsFile(path); }
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        return fs_.CopyReplacing(source, target);
+    }
+    std::string ErrorText(std::uint32_t code) override { return fs_.ErrorText(code); }
+    int CompareNoCase(const std::string& a, const std::string& b) override { return fs_.CompareNoCase(a, b); }
+    // MemFileSystem compares bytes after ASCII lower-casing, shorter first.
+    bool SortKey(const std::string& name, std::string& key) override {
+        key = name;
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return true;
+    }
+    bool IsLeadByte(unsigned char byte) override { return fs_.IsLeadByte(byte); }
+
+private:
+    MemFileSystem& fs_;
+};
+
 // ---- the window the run writes to
 
 class RecordingWindow final : public CopyWindow {
@@ -293,7 +323,8 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
 }
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
-    const std::string folder = ResolveFolderText(s.folderText, fs);
+    KeyedFileOps keyed(fs);
+    const std::string folder = ResolveFolderText(s.folderText, keyed);
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
     const std::map<std::string, std::string> before = fs.Files();
@@ -301,7 +332,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     RecordingWindow window(s.folderText, s.fileName);
     bool refused = false;
     try {
-        RunCopy(window, fs);
+        RunCopy(window, keyed);
     } catch (const EInvalidOperation&) {
         refused = true;
     }
@@ -361,7 +392,8 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Two file systems built alike: one for the listing on its own, one for
-    // the run, which lists again from the same starting point.
+    // the run, which lists again from the same starting point, sorting by
+    // keys; both must give the same names.
     MemFileSystem listingFs;
     const Scenario s = Build(data, size, listingFs);
     CheckTextRules(s.folderText, listingFs, s.dbcs);

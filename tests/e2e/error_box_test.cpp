@@ -3,10 +3,8 @@
 // OK the program goes on as before.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-
 #include "program_test.h"
+#include "screen_pixels.h"
 #include "temp_folder.h"
 
 namespace e2e {
@@ -34,73 +32,13 @@ BoxParts PartsOf(HWND box) {
     return parts;
 }
 
-using Pixels = std::vector<std::uint32_t>;
-
-// Draws into a 32-bit top-down bitmap of w x h and returns its pixels.
-template <class Paint>
-Pixels Render(int w, int h, Paint paint) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    paint(memory, screen);
-    GdiFlush();
-    const auto* first = static_cast<const std::uint32_t*>(bits);
-    Pixels pixels(first, first + static_cast<std::size_t>(w) * h);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-Pixels IconOn(LPCSTR standardIcon, int w, int h, COLORREF background) {
-    return Render(w, h, [&](HDC dc, HDC) {
-        HBRUSH brush = CreateSolidBrush(background);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        DrawIconEx(dc, 0, 0, LoadIconA(nullptr, standardIcon), w, h, 0, nullptr, DI_NORMAL);
-    });
-}
-
-bool Near(std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
-            return false;
-    return true;
-}
-
-// Whether the icon static shows this standard icon on the screen: every
-// pixel that the icon covers whatever the background (same drawn on black
-// and on white) must be on the screen.
+// Whether the icon static shows this standard icon, drawn at its size.
 bool ShowsIcon(HWND iconStatic, LPCSTR standardIcon) {
     RECT client{};
     GetClientRect(iconStatic, &client);
-    const int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0) return false;
-    POINT origin{0, 0};
-    ClientToScreen(iconStatic, &origin);
-    const Pixels shown = Render(w, h, [&](HDC dc, HDC screen) {
-        BitBlt(dc, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-    });
-    const Pixels onBlack = IconOn(standardIcon, w, h, RGB(0, 0, 0));
-    const Pixels onWhite = IconOn(standardIcon, w, h, RGB(255, 255, 255));
-    std::size_t covered = 0;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if ((onBlack[i] & 0xFFFFFF) != (onWhite[i] & 0xFFFFFF)) continue;
-        ++covered;
-        if (!Near(onBlack[i], shown[i])) return false;
-    }
-    return covered >= shown.size() / 4;
+    MapWindowPoints(iconStatic, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return ScreenShowsIcon(LoadIconA(nullptr, standardIcon), client.right - client.left,
+                           client.bottom - client.top, client);
 }
 
 class ZeroSubfolders : public ProgramTest {

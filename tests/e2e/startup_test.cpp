@@ -3,9 +3,11 @@
 // focus, restoring after a minimised start, and a clean exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "program_test.h"
+#include "screen_pixels.h"
 
 namespace e2e {
 namespace {
@@ -39,6 +41,34 @@ std::string Describe(const std::vector<HWND>& windows) {
     return out.str();
 }
 
+// The program's icon "MAINICON" at the title bar's size, read from its file.
+HICON ProgramSmallIcon() {
+    HMODULE module = LoadLibraryExA(QuorvaneExePath().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return nullptr;
+    auto* icon = static_cast<HICON>(LoadImageA(module, "MAINICON", IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    FreeLibrary(module);
+    return icon;
+}
+
+// The title bar shows the program's icon (the window has none of its own).
+// Read from the screen: another process cannot ask a window for its icon
+// under Wine.
+void ExpectTitleBarIcon(HWND main) {
+    static const HICON icon = ProgramSmallIcon();
+    ASSERT_NE(nullptr, icon) << "no icon MAINICON in " << QuorvaneExePath();
+    RECT frame{};
+    GetWindowRect(main, &frame);
+    // A maximised window's frame lies partly off the screen.
+    const RECT titleStart{std::max(frame.left, 0L), std::max(frame.top, 0L), frame.left + 64,
+                          frame.top + 2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + 4};
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
+        return ScreenShowsIcon(icon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), titleStart);
+    })) << "the title bar does not show MAINICON";
+}
+
 class StartUp : public ProgramTest {
 protected:
     // The one taskbar entry of the program, titled "Quorvane".
@@ -70,6 +100,7 @@ protected:
         EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2.0, (frame.top + frame.bottom) / 2.0, 1.0)
             << "window from y " << frame.top << " to " << frame.bottom;
         EXPECT_EQ(program.Control(IDC_TXTCARPETA), FocusAfterWaiting(program, program.Control(IDC_TXTCARPETA)));
+        ExpectTitleBarIcon(main);
     }
 
     void CheckStart(const ShowCase& row) {
@@ -100,6 +131,7 @@ protected:
             EXPECT_GE(frame.bottom, monitor.rcWork.bottom);
             EXPECT_EQ(program->Control(IDC_TXTCARPETA),
                       FocusAfterWaiting(*program, program->Control(IDC_TXTCARPETA)));
+            ExpectTitleBarIcon(main);
             break;
         }
         case Shown::Minimized: {

@@ -1,0 +1,92 @@
+#include "screen_pixels.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+// Draws into a 32-bit top-down bitmap of w x h and returns its pixels.
+template <class Paint>
+Pixels Render(int w, int h, Paint paint) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Pixels pixels;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        paint(memory, screen);
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits);
+        pixels.assign(first, first + static_cast<std::size_t>(w) * h);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+Pixels IconOn(HICON icon, int w, int h, COLORREF background) {
+    return Render(w, h, [&](HDC dc, HDC) {
+        HBRUSH brush = CreateSolidBrush(background);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+    });
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int da = static_cast<int>((a >> shift) & 0xFF);
+        const int db = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(da - db) > 8) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area) {
+    const int aw = area.right - area.left, ah = area.bottom - area.top;
+    if (!icon || w <= 0 || h <= 0 || aw < w || ah < h) return false;
+    const Pixels shown = Render(aw, ah, [&](HDC dc, HDC screen) {
+        BitBlt(dc, 0, 0, aw, ah, screen, area.left, area.top, SRCCOPY);
+    });
+    const Pixels onBlack = IconOn(icon, w, h, RGB(0, 0, 0));
+    const Pixels onWhite = IconOn(icon, w, h, RGB(255, 255, 255));
+    if (shown.empty() || onBlack.empty() || onWhite.empty()) return false;
+
+    std::vector<std::size_t> covered;
+    for (std::size_t i = 0; i < onBlack.size(); ++i)
+        if ((onBlack[i] & 0xFFFFFF) == (onWhite[i] & 0xFFFFFF)) covered.push_back(i);
+    if (covered.size() < onBlack.size() / 4) return false;
+
+    for (int oy = 0; oy + h <= ah; ++oy)
+        for (int ox = 0; ox + w <= aw; ++ox) {
+            bool all = true;
+            for (std::size_t i : covered) {
+                const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+                if (!Near(onBlack[i], shown[static_cast<std::size_t>(oy + y) * aw + ox + x])) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) return true;
+        }
+    return false;
+}
+
+}  // namespace e2e

@@ -305,6 +305,11 @@ void MemFileSystem::SetComparison(std::function<int(const std::string&, const st
     compare_ = std::move(compare);
 }
 
+void MemFileSystem::UseSortKeys(std::function<std::string(const std::string&)> key) {
+    sortKeys_ = true;
+    sortKey_ = std::move(key);
+}
+
 void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { leadBytes_.emplace_back(first, last); }
 
 void MemFileSystem::UseCodePage932() {
@@ -460,6 +465,16 @@ int MemFileSystem::CompareNoCase(const std::string& a, const std::string& b) {
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
+    if (!sortKeys_) {
+        key.clear();
+        return false;
+    }
+    // std::string compares its bytes as unsigned, like CompareNoCase.
+    key = sortKey_ ? sortKey_(name) : LowerAll(name);
+    return true;
 }
 
 bool MemFileSystem::IsLeadByte(unsigned char byte) { return LeadByte(byte); }

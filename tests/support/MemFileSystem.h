@@ -76,6 +76,10 @@ public:
     // Replaces the comparison of CompareNoCase, e.g. with one that, like a
     // real locale, takes "\xDF" for "ss" or ignores a soft hyphen.
     void SetComparison(std::function<int(const std::string&, const std::string&)> compare);
+    // Makes SortKey give keys, so that the listing sorts by them: `key` of
+    // the name, or without one the lower-case bytes, which order like the
+    // default CompareNoCase. Without this call SortKey gives none.
+    void UseSortKeys(std::function<std::string(const std::string&)> key = {});
     // Bytes first..last begin a double-byte character.
     void AddLeadByteRange(unsigned char first, unsigned char last);
     // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
@@ -101,6 +105,7 @@ public:
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
+    bool SortKey(const std::string& name, std::string& key) override;
     bool IsLeadByte(unsigned char byte) override;
 
 private:
@@ -133,5 +138,7 @@ private:
     std::map<std::uint32_t, std::string> errorTexts_;
     std::vector<std::pair<unsigned char, unsigned char>> leadBytes_;
     std::function<int(const std::string&, const std::string&)> compare_;
+    bool sortKeys_ = false;
+    std::function<std::string(const std::string&)> sortKey_;
     std::vector<CopyCall> copies_;
 };

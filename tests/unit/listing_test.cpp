@@ -61,19 +61,22 @@ TEST(ObtenerSubcarpetas, TakesVisibleSubfoldersSortedIgnoringCaseFirstEnumerated
          {{"a", attr::kHidden, true}, {"b", attr::kSystem, true}},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MemFileSystem fs;
-        fs.AddFolder("C:\\Datos");
-        for (const Entry& e : c.entries) {
-            if (e.folder) {
-                fs.AddFolder("C:\\Datos\\" + e.name, e.attributes);
-            } else {
-                fs.AddFile("C:\\Datos\\" + e.name, "x", e.attributes);
+    for (const bool keyed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (keyed ? ", sorted by keys" : ", sorted by comparison"));
+            MemFileSystem fs;
+            if (keyed) fs.UseSortKeys();
+            fs.AddFolder("C:\\Datos");
+            for (const Entry& e : c.entries) {
+                if (e.folder) {
+                    fs.AddFolder("C:\\Datos\\" + e.name, e.attributes);
+                } else {
+                    fs.AddFile("C:\\Datos\\" + e.name, "x", e.attributes);
+                }
             }
+            EXPECT_EQ(ObtenerSubcarpetas("C:\\Datos", fs), c.expected);
+            EXPECT_EQ(fs.CurrentFolder(), "C:\\Datos");
         }
-        EXPECT_EQ(ObtenerSubcarpetas("C:\\Datos", fs), c.expected);
-        EXPECT_EQ(fs.CurrentFolder(), "C:\\Datos");
     }
 }
 
@@ -96,20 +99,73 @@ TEST(ObtenerSubcarpetas, ManyCaseOnlyDuplicatesKeepTheOneEnumeratedFirst) {
         const std::string digits = std::to_string(1000 + n).substr(1);
         return std::string(kCases[c]) + digits;
     };
-    MemFileSystem fs;
-    std::vector<int> first(kNames, -1);
-    for (int n = 0; n < kNames; n += 7) fs.AddFolder("C:\\Muchas\\" + name(n, 2) + "x", attr::kHidden);
-    for (const auto& [n, c] : order) {
-        // A hidden entry for every fifth name, enumerated before the others.
-        const bool hidden = n % 5 == 0 && first[n] == -1 && c == 0;
-        fs.AddFolder("C:\\Muchas\\" + name(n, c), hidden ? attr::kHidden : 0);
-        if (!hidden && first[n] == -1) first[n] = c;
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "sorted by keys" : "sorted by comparison");
+        MemFileSystem fs;
+        if (keyed) fs.UseSortKeys();
+        std::vector<int> first(kNames, -1);
+        for (int n = 0; n < kNames; n += 7) fs.AddFolder("C:\\Muchas\\" + name(n, 2) + "x", attr::kHidden);
+        for (const auto& [n, c] : order) {
+            // A hidden entry for every fifth name, enumerated before the others.
+            const bool hidden = n % 5 == 0 && first[n] == -1 && c == 0;
+            fs.AddFolder("C:\\Muchas\\" + name(n, c), hidden ? attr::kHidden : 0);
+            if (!hidden && first[n] == -1) first[n] = c;
+        }
+        Names expected;
+        for (int n = 0; n < kNames; ++n) {
+            if (first[n] != -1) expected.push_back(name(n, first[n]));
+        }
+        EXPECT_EQ(ObtenerSubcarpetas("C:\\Muchas", fs), expected);
     }
-    Names expected;
-    for (int n = 0; n < kNames; ++n) {
-        if (first[n] != -1) expected.push_back(name(n, first[n]));
+}
+
+// Like CompareStringA with NORM_IGNORECASE in a Western locale (measured
+// under Wine): "\xDF" (sharp s) weighs as "ss", a soft hyphen "\xAD" weighs
+// nothing, and letter case plays no part.
+std::string WesternWeights(const std::string& text) {
+    std::string weights;
+    for (const char c : text) {
+        if (c == '\xDF') {
+            weights += "ss";
+        } else if (c != '\xAD') {
+            weights += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
     }
-    EXPECT_EQ(ObtenerSubcarpetas("C:\\Muchas", fs), expected);
+    return weights;
+}
+
+int WesternCompare(const std::string& a, const std::string& b) {
+    const std::string x = WesternWeights(a), y = WesternWeights(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// Names that differ in more than letter case but that the locale takes for
+// equal ("ss" and sharp s, a soft hyphen) are dropped like case variants: of
+// each group only the one enumerated first is listed, whether the listing
+// sorts by keys or by the comparison.
+TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualKeepTheOneEnumeratedFirst) {
+    const struct {
+        const char* what;
+        Names enumerated;
+        Names expected;
+    } cases[] = {
+        {"sharp s and ss", {"Strasse", "Stra\xDF" "e"}, {"Strasse"}},
+        {"sharp s and ss, the other way round", {"Stra\xDF" "e", "STRASSE"}, {"Stra\xDF" "e"}},
+        {"a soft hyphen", {"ab", "a\xAD" "b"}, {"ab"}},
+        {"a soft hyphen and a case variant", {"ab", "a\xAD" "b", "AB"}, {"ab"}},
+        {"the soft-hyphen name enumerated first", {"a\xAD" "b", "AB", "ab"}, {"a\xAD" "b"}},
+        {"among other names", {"zeta", "Strasse", "alfa", "Stra\xDF" "e", "STRASSE"}, {"alfa", "Strasse", "zeta"}},
+    };
+    for (const bool keyed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (keyed ? ", sorted by keys" : ", sorted by comparison"));
+            MemFileSystem fs;
+            fs.SetComparison(WesternCompare);
+            if (keyed) fs.UseSortKeys(WesternWeights);
+            for (const std::string& name : c.enumerated) fs.AddFolder("C:\\Datos\\" + name);
+            EXPECT_EQ(ObtenerSubcarpetas("C:\\Datos", fs), c.expected);
+        }
+    }
 }
 
 // --- From the folder text to the listed folder.

@@ -84,6 +84,67 @@ TEST_F(MainWindowGeometry, FontsAndPanels) {
     EXPECT_NE(GetWindowLongPtrW(Child(IDC_BE), GWL_STYLE) & SBARS_SIZEGRIP, 0);
 }
 
+TEST_F(MainWindowGeometry, ControlKindsTextsAndTabStops) {
+    struct Row {
+        const char* name;
+        int id;
+        int parentId;  // 0: the window
+        const wchar_t* className;
+        const char* utf8Text;
+        bool tabStop;
+    } rows[] = {
+        {"GroupBox1", IDC_GROUPBOX1, 0, L"TGroupBox", "", false},
+        {"Label1", IDC_LABEL1, IDC_GROUPBOX1, L"Static", "Carpeta", false},
+        {"Label2", IDC_LABEL2, IDC_GROUPBOX1, L"Static", "Fichero", false},
+        {"txtCarpeta", IDC_TXTCARPETA, IDC_GROUPBOX1, L"Edit", "", true},
+        {"txtNombreFichero", IDC_TXTNOMBREFICHERO, IDC_GROUPBOX1, L"Edit", "", true},
+        {"StaticText1", IDC_STATICTEXT1, IDC_GROUPBOX1, L"Static",
+         "Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que tengan dentro a una "
+         "carpeta anterior con el nombre de la subcarpeta",
+         false},
+        {"bIniciar", IDC_BINICIAR, IDC_GROUPBOX1, L"Button", "&Iniciar proceso", true},
+        {"bp", IDC_BP, IDC_GROUPBOX1, L"msctls_progress32", "", false},
+        {"txtResultado", IDC_TXTRESULTADO, 0, L"Edit", "", true},
+        {"Splitter1", IDC_SPLITTER1, 0, L"TSplitter", "", false},
+        {"LWEB", IDC_LWEB, 0, L"Static", "Más aplicaciones y nuevas versiones en https://quorvane.example/", false},
+        {"be", IDC_BE, 0, L"msctls_statusbar32", "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HWND child = Child(r.id);
+        ASSERT_NE(child, nullptr);
+        HWND parent = r.parentId ? Child(r.parentId) : form->Handle();
+        EXPECT_EQ(GetParent(child), parent);
+        wchar_t cls[64] = {};
+        GetClassNameW(child, cls, 64);
+        EXPECT_EQ(lstrcmpiW(cls, r.className), 0) << std::string(cls, cls + lstrlenW(cls));
+        wchar_t text[256] = {};
+        GetWindowTextW(child, text, 256);
+        EXPECT_EQ(std::wstring(text), vcl::FromUtf8(r.utf8Text));
+        EXPECT_EQ((GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0, r.tabStop);
+    }
+    EXPECT_NE(GetWindowLongPtrW(Child(IDC_TXTRESULTADO), GWL_STYLE) & ES_MULTILINE, 0);
+    EXPECT_EQ(GetWindowLongPtrW(Child(IDC_LWEB), GWL_STYLE) & SS_TYPEMASK, static_cast<LONG_PTR>(SS_CENTER));
+    EXPECT_NE(GetWindowLongPtrW(Child(IDC_STATICTEXT1), GWL_STYLE) & WS_BORDER, 0);
+    EXPECT_EQ(GetWindowLongPtrW(Child(IDC_BP), GWL_STYLE) & PBS_SMOOTH, 0);
+    wchar_t caption[32] = {};
+    GetWindowTextW(form->Handle(), caption, 32);
+    EXPECT_STREQ(caption, L"Quorvane");
+    EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), app->Handle());
+}
+
+TEST_F(MainWindowGeometry, EachLabelComesJustBeforeItsField) {
+    // A screen reader names a field after the static text before it.
+    struct Row {
+        const char* name;
+        int label, field;
+    } rows[] = {{"Carpeta", IDC_LABEL1, IDC_TXTCARPETA}, {"Fichero", IDC_LABEL2, IDC_TXTNOMBREFICHERO}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(GetWindow(Child(r.field), GW_HWNDPREV), Child(r.label));
+    }
+}
+
 // Dragging the splitter by mouse messages to its own window: press at y=1,
 // move by dy, then release (or press Escape first).
 class SplitterTest : public MainWindowGeometry {

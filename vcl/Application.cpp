@@ -269,7 +269,8 @@ void TApplication::Restore() {
     if (!minimized_) return;
     minimized_ = false;
     ShowWindow(handle_, SW_RESTORE);
-    if (mainForm_) mainForm_->Show(SW_SHOWNORMAL);
+    // SW_SHOW keeps a maximised window maximised.
+    if (mainForm_) mainForm_->Show(SW_SHOW);
 }
 
 void TApplication::HandleException() {

@@ -196,6 +196,8 @@ void TMemo::Flush() {
     SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageA(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(pending_.c_str()));
     SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+    // A run does not return to the message loop: show the batch now.
+    UpdateWindow(handle_);
     shown_ += pending_.size();
     pending_.clear();
 }

@@ -3,6 +3,9 @@
 // box of a start-up that fails.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
 

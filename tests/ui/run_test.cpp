@@ -2,6 +2,7 @@
 // log lines, the panels and the progress bar that the run leaves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>

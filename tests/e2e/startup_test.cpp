@@ -160,6 +160,39 @@ protected:
     }
 };
 
+// Minimising the main window minimises the application: the one taskbar
+// entry stays, and restoring it brings the window back as it was.
+TEST_F(StartUp, MinimisingTheWindowMinimisesTheApplication) {
+    QuorvaneProcess* program = Launch(SW_SHOWNORMAL);
+    ASSERT_NE(nullptr, program);
+    HWND main = program->MainWindow();
+    HWND entry = TaskbarEntry(*program);
+    ASSERT_NE(nullptr, entry);
+    RECT before{};
+    GetWindowRect(main, &before);
+
+    ASSERT_TRUE(PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return IsIconic(entry) != FALSE; }))
+        << "the taskbar entry is not minimised";
+    ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+    EXPECT_FALSE(IsWindowVisible(main) && !IsIconic(main));
+    EXPECT_EQ(entry, TaskbarEntry(*program));
+
+    ASSERT_TRUE(PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0));
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
+        return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry);
+    })) << "not restored";
+    ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+    EXPECT_EQ(entry, TaskbarEntry(*program));
+    RECT after{};
+    GetWindowRect(main, &after);
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << "from " << before.left << "," << before.top << " " << before.right << "," << before.bottom
+        << " to " << after.left << "," << after.top << " " << after.right << "," << after.bottom;
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GuiThreadInfo(*program).hwndActive == main; }))
+        << "the main window is not active after restoring";
+}
+
 TEST_F(StartUp, ShowCommands) {
     for (const ShowCase& row : kShowCases) {
         SCOPED_TRACE(row.name);

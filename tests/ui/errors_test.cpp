@@ -189,3 +189,33 @@ TEST(StartupFailure, TheFormReferenceStaysEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageLoop, ReportsAFailedHandlerGoesOnAndEndsWithZeroOnQuit) {
+    uitest::Boxes().clear();
+    vcl::ShowBox = uitest::RecordBox;
+    vcl::TApplication app;
+    static int clicks = 0;
+    clicks = 0;
+    const int code = vcl::StartProgram(app, "Quorvane", [](vcl::TApplication& a) {
+        a.CreateForm(formMenuPrincipal);
+        formMenuPrincipal->bIniciar.OnClick = [](vcl::TObject*) {
+            if (++clicks == 1) throw Exception("Primera vez");
+        };
+        // Handled by the loop in this order: a failing click, a good one, quit.
+        PostMessageW(formMenuPrincipal->bIniciar.Handle(), BM_CLICK, 0, 0);
+        PostMessageW(formMenuPrincipal->bIniciar.Handle(), BM_CLICK, 0, 0);
+        PostMessageW(formMenuPrincipal->Handle(), WM_CLOSE, 0, 0);
+    });
+    formMenuPrincipal = nullptr;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(uitest::Boxes().size(), 1u);
+    EXPECT_EQ(uitest::Boxes()[0].text, L"Primera vez.");
+    EXPECT_EQ(uitest::Boxes()[0].caption, L"Quorvane");
+    // The forms are gone once the program has ended.
+    EXPECT_EQ(app.MainForm(), nullptr);
+}
+
+}  // namespace

@@ -73,13 +73,13 @@ void TForm::AddHint(TControl& control, const std::wstring& text) {
         SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
         SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2500);
     }
-    hints_.push_back(text);
+    std::wstring copy = text;  // the tooltip keeps its own copy
     TOOLINFOW info{};
     info.cbSize = sizeof(info);
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     info.hwnd = GetParent(control.Handle());
     info.uId = reinterpret_cast<UINT_PTR>(control.Handle());
-    info.lpszText = hints_.back().data();
+    info.lpszText = copy.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 

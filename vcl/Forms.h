@@ -3,8 +3,9 @@
 // it is created. It hands its children's notifications back to them.
 #pragma once
 
-#include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vcl/Controls.h"
 
@@ -49,7 +50,6 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TControl*> tabOrder_;
     std::vector<HFONT> fonts_;
-    std::list<std::wstring> hints_;  // the tooltip keeps pointers into them
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool shown_ = false;

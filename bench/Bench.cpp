@@ -635,9 +635,19 @@ void PrintTable(const Options& o) {
             std::printf("  %-18s %8.1f\n", what, Median(probe + what));
     }
     const double w10p = Median("present/10000/window"), n10p = Median("present/10000/null");
-    if (w10p > 0 && n10p > 0)
+    if (w10p > 0 && n10p > 0) {
         std::printf("\nPer subfolder at 10,000: window run %.3f ms, null run %.3f ms, difference %.3f ms\n",
                     w10p * 1000 / 10000, n10p * 1000 / 10000, (w10p - n10p) * 1000 / 10000);
+        const double copy = Median("present/10000/bare") * 1000 / 10000;
+        const double listing = Median("list/10000/listing") * 1000 / 10000;
+        const double status = Median(probe + "status") / 1000, progress = Median(probe + "progress") / 1000,
+                     log = Median(probe + "log") / 1000;
+        if (copy > 0 && listing > 0 && status > 0)
+            std::printf("  where it goes: copy %.3f, listing %.3f, status text and repaint %.3f, progress position "
+                        "and repaint %.3f, log %.3f, rest %.3f ms\n",
+                        copy, listing, status, progress, log,
+                        w10p * 1000 / 10000 - copy - listing - status - progress - log);
+    }
 }
 
 }  // namespace
@@ -659,9 +669,10 @@ int main(int argc, char** argv) {
     ReadLinuxResults(o);
 
     if (o.Has("list")) {
-        ListCase(o, 1000, o.reps);
-        ListCase(o, 10000, o.reps);
-        ListCase(o, 100000, std::min(o.reps, 3));
+        // Cheap and noisy: more repetitions than the runs.
+        ListCase(o, 1000, std::max(o.reps, 15));
+        ListCase(o, 10000, std::max(o.reps, 15));
+        ListCase(o, 100000, std::max(o.reps, 5));
     }
     if (o.Has("present")) {
         PresentCase(o, 1000);

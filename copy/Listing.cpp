@@ -69,33 +69,37 @@ NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
         if (entry.name == "." || entry.name == "..") continue;
         names.push_back(std::move(entry.name));
     }
+    // Sort keys, where the system gives them, spare the sort a call into
+    // the locale for every comparison; both ways give the same order.
     std::vector<std::string> keys(names.size());
     bool keyed = true;
     for (std::size_t i = 0; i < names.size() && keyed; ++i) keyed = fs.SortKey(names[i], keys[i]);
-    if (keyed) {
-        // The same order by keys: a stable sort of the positions, then the
-        // first enumerated of each run of equal keys.
-        std::vector<std::size_t> order(names.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-        NameList sorted;
-        sorted.reserve(names.size());
-        const std::string* previous = nullptr;
-        for (std::size_t at : order) {
-            if (previous != nullptr && keys[at] == *previous) continue;
-            sorted.push_back(std::move(names[at]));
-            previous = &keys[at];
-        }
-        return sorted;
+    const auto compare = [&](std::size_t a, std::size_t b) {
+        return keyed ? keys[a].compare(keys[b]) : fs.CompareNoCase(names[a], names[b]);
+    };
+    // Names the locale takes for equal are the same folder only when they
+    // differ in letter case alone, and letter case never changes the length:
+    // "coop" and "co-op", or "strasse" and "stra\xDFe", are two folders. So
+    // equal names are ordered by length, which brings each one's case variants
+    // together, and the stable sort keeps those in the order of enumeration,
+    // so that the one enumerated first stays.
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byLocale = compare(a, b);
+        return byLocale != 0 ? byLocale < 0 : names[a].size() < names[b].size();
+    });
+    std::vector<std::size_t> kept;
+    kept.reserve(order.size());
+    for (std::size_t at : order) {
+        const bool caseVariant =
+            !kept.empty() && names[kept.back()].size() == names[at].size() && compare(kept.back(), at) == 0;
+        if (!caseVariant) kept.push_back(at);
     }
-    // A stable sort keeps names equal but for letter case in the order of the
-    // enumeration, so that unique() keeps the one enumerated first.
-    std::stable_sort(names.begin(), names.end(),
-                     [&fs](const std::string& a, const std::string& b) { return fs.CompareNoCase(a, b) < 0; });
-    names.erase(std::unique(names.begin(), names.end(),
-                            [&fs](const std::string& a, const std::string& b) { return fs.CompareNoCase(a, b) == 0; }),
-                names.end());
-    return names;
+    NameList sorted;
+    sorted.reserve(kept.size());
+    for (std::size_t at : kept) sorted.push_back(std::move(names[at]));
+    return sorted;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // - nothing crashes, hangs or raises anything but the progress bar's refusal
 //   of an empty range;
 // - the listing gives the visible subfolders of the folder it leaves current,
-//   in CompareNoCase order, the first enumerated of names equal but for case;
+//   in CompareNoCase order, the first enumerated of names that differ only in letter case;
 // - the run logs one line per name, and its two counts add up to the names;
 // - every source path is the folder prefix, the name, a backslash and the
 //   file-name text; every target path is the prefix, the name and the
@@ -306,16 +306,20 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
     for (const DirEntry& e : entries) {
         if ((e.attributes & (attr::kHidden | attr::kSystem | attr::kVolume)) != 0) continue;
         if ((e.attributes & attr::kDirectory) == 0 || e.name == "." || e.name == "..") continue;
-        // Insert at its place; a name equal to one already there is dropped.
+        // Insert at its place, after equal names that are shorter; a name
+        // equal to one of its own length already there (a case variant) is
+        // dropped.
         std::size_t at = 0;
-        bool equal = false;
-        while (at < expected.size()) {
+        bool variant = false;
+        for (; at < expected.size(); ++at) {
             const int c = fs.CompareNoCase(e.name, expected[at]);
-            if (c == 0) equal = true;
-            if (c <= 0) break;
-            ++at;
+            if (c == 0 && e.name.size() == expected[at].size()) {
+                variant = true;
+                break;
+            }
+            if (c < 0 || (c == 0 && e.name.size() < expected[at].size())) break;
         }
-        if (!equal) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e.name);
+        if (!variant) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e.name);
     }
     Expect(names == expected, "listing of [" + s.folderText + "] in " + listed);
     for (const std::string& name : names)

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,9 +74,11 @@ TEST(SortKey, AgreesWithCompareStringOnRandomNames) {
     EXPECT_EQ(disagreements, 0) << "first: " << first;
 }
 
-// The listing of a real folder against the order built as the directory-list
-// control builds it: each name inserted at its place under CompareStringA,
-// a name equal to one already there dropped.
+// The listing of a real folder against the order built name by name: each
+// name inserted at its place under CompareStringA, after equal names that are
+// shorter, and a name equal to one of its own length (a case variant) dropped.
+// Names that CompareStringA takes for equal though they differ in more than
+// letter case (co-op and coop, stra\xDFe and strasse) are all listed.
 TEST(SortKey, ListingKeepsTheCompareStringOrder) {
     char temp[MAX_PATH];
     ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
@@ -103,13 +106,16 @@ TEST(SortKey, ListingKeepsTheCompareStringOrder) {
         if ((data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name == "." || name == "..") continue;
         std::size_t at = 0;
-        bool equal = false;
+        bool variant = false;
         for (; at < expected.size(); ++at) {
             const int c = fs.CompareNoCase(name, expected[at]);
-            equal = equal || c == 0;
-            if (c <= 0) break;
+            if (c == 0 && name.size() == expected[at].size()) {
+                variant = true;
+                break;
+            }
+            if (c < 0 || (c == 0 && name.size() < expected[at].size())) break;
         }
-        if (!equal) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), name);
+        if (!variant) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), name);
     } while (FindNextFileA(find, &data));
     FindClose(find);
 
@@ -119,6 +125,8 @@ TEST(SortKey, ListingKeepsTheCompareStringOrder) {
     SetCurrentDirectoryA(previous);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(names, expected);
+    for (const char* name : {"co-op", "coop", "stra\xDF" "e", "strasse", "a-b", "ab"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 
     DeleteFileA(file.c_str());
     SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -139,22 +139,24 @@ int WesternCompare(const std::string& a, const std::string& b) {
     return x < y ? -1 : (y < x ? 1 : 0);
 }
 
-// Names that differ in more than letter case but that the locale takes for
-// equal ("ss" and sharp s, a soft hyphen) are dropped like case variants: of
-// each group only the one enumerated first is listed, whether the listing
-// sorts by keys or by the comparison.
-TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualKeepTheOneEnumeratedFirst) {
+// Names that the locale takes for equal though they differ in more than
+// letter case ("ss" and sharp s, a soft hyphen) are different folders and are
+// all listed, the shorter first; of names that differ only in letter case the
+// one enumerated first stays. The same whether the listing sorts by keys or by
+// the comparison.
+TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualAreAllListedCaseVariantsOnce) {
     const struct {
         const char* what;
         Names enumerated;
         Names expected;
     } cases[] = {
-        {"sharp s and ss", {"Strasse", "Stra\xDF" "e"}, {"Strasse"}},
-        {"sharp s and ss, the other way round", {"Stra\xDF" "e", "STRASSE"}, {"Stra\xDF" "e"}},
-        {"a soft hyphen", {"ab", "a\xAD" "b"}, {"ab"}},
-        {"a soft hyphen and a case variant", {"ab", "a\xAD" "b", "AB"}, {"ab"}},
-        {"the soft-hyphen name enumerated first", {"a\xAD" "b", "AB", "ab"}, {"a\xAD" "b"}},
-        {"among other names", {"zeta", "Strasse", "alfa", "Stra\xDF" "e", "STRASSE"}, {"alfa", "Strasse", "zeta"}},
+        {"sharp s and ss", {"Strasse", "Stra\xDF" "e"}, {"Stra\xDF" "e", "Strasse"}},
+        {"sharp s and ss, the other way round", {"Stra\xDF" "e", "STRASSE"}, {"Stra\xDF" "e", "STRASSE"}},
+        {"a soft hyphen", {"ab", "a\xAD" "b"}, {"ab", "a\xAD" "b"}},
+        {"a soft hyphen and a case variant", {"ab", "a\xAD" "b", "AB"}, {"ab", "a\xAD" "b"}},
+        {"the soft-hyphen name enumerated first", {"a\xAD" "b", "AB", "ab"}, {"AB", "a\xAD" "b"}},
+        {"among other names", {"zeta", "Strasse", "alfa", "Stra\xDF" "e", "STRASSE"},
+         {"alfa", "Stra\xDF" "e", "Strasse", "zeta"}},
     };
     for (const bool keyed : {false, true}) {
         for (const auto& c : cases) {

@@ -389,6 +389,26 @@ void Probe(const Options& o, int n) {
         SendMessageA(pb, PBM_SETPOS, static_cast<WPARAM>(i), 0);
         UpdateWindow(pb);
     }));
+    Record(key + "progress-no-update", PerCall(n, [&](int i) {
+        SendMessageA(pb, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+    }));
+    UpdateWindow(pb);
+    // The main window's bar: the position set with redrawing off, the bar
+    // redrawn only when its filled part grows.
+    int filled = -1;
+    Record(key + "progress-redraw-off", PerCall(n, [&](int i) {
+        SendMessageA(pb, WM_SETREDRAW, FALSE, 0);
+        SendMessageA(pb, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+        SendMessageA(pb, WM_SETREDRAW, TRUE, 0);
+        RECT bar{};
+        GetClientRect(pb, &bar);
+        const int fill = MulDiv(i, bar.right, n - 1);
+        if (fill != filled) {
+            filled = fill;
+            InvalidateRect(pb, nullptr, FALSE);
+            UpdateWindow(pb);
+        }
+    }));
     Record(key + "progress-smooth", PerCall(n, [&](int i) {
         SendMessageA(smooth, PBM_SETPOS, static_cast<WPARAM>(i), 0);
         UpdateWindow(smooth);
@@ -630,7 +650,7 @@ void PrintTable(const Options& o) {
     if (samples.count(probe + "status") != 0) {
         std::printf("\nOne call on a window of the bench's own (760 px bars, 10,000 positions), microseconds:\n");
         for (const char* what : {"status", "status-text-only", "status-same-text", "update-unchanged", "invalidate-only",
-                                 "invalidate-1px", "progress",
+                                 "invalidate-1px", "progress", "progress-no-update", "progress-redraw-off",
                                  "progress-smooth", "progress-pixels", "log"})
             std::printf("  %-18s %8.1f\n", what, Median(probe + what));
     }

@@ -244,14 +244,34 @@ void TProgressBar::SetMin(int value) {
     if (value == min_) return;
     if (value > max_) OutOfRange("TProgressBar");
     min_ = value;
+    shownFill_ = -1;
     SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
+    position_ = static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0));
 }
 
 void TProgressBar::SetMax(int value) {
     if (value == max_) return;
     if (value < min_) OutOfRange("TProgressBar");
     max_ = value;
+    shownFill_ = -1;
     SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
+    position_ = static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0));
+}
+
+int TProgressBar::FilledWidth(int position) const {
+    RECT client;
+    GetClientRect(handle_, &client);
+    return max_ > min_ ? MulDiv(position - min_, client.right - client.left, max_ - min_) : 0;
+}
+
+void TProgressBar::SetPosition(int value) {
+    // The control keeps a position within its range, and so does the bar.
+    value = value < min_ ? min_ : (value > max_ ? max_ : value);
+    position_ = value;
+    const int fill = FilledWidth(value);
+    if (fill == shownFill_ && value != min_ && value != max_) return;
+    shownFill_ = fill;
+    SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
 // ---- TStatusBar

@@ -158,13 +158,23 @@ public:
     // EInvalidOperation, and the range stays.
     void SetMin(int value);
     void SetMax(int value);
-    void SetPosition(int value) { SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(value), 0); }
-    int Position() const { return static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0)); }
+    // The bar is told of a new position only when its filled part changes,
+    // or when the position reaches either end of the range: the control paints
+    // on every position it is given (about 1 ms under Wine), which would cost
+    // a run of many subfolders more than its copies.
+    void SetPosition(int value);
+    int Position() const { return position_; }
     void Repaint() { RedrawWindow(handle_, nullptr, nullptr, RDW_UPDATENOW); }
 
 private:
+    int FilledWidth(int position) const;
+
     int min_ = 0;
     int max_ = 100;
+    int position_ = 0;
+    // The filled width of the position last given to the control; -1 after
+    // a change of range.
+    int shownFill_ = -1;
 };
 
 class TStatusBar : public TControl {

@@ -62,6 +62,37 @@ TEST_F(ControlsTest, ProgressBarStartsEmptyAndRefusesAMaximumBelowItsMinimum) {
     EXPECT_FALSE(Invalid(Child(IDC_BP)));
 }
 
+// The bar is given a new position only when its filled part changes, yet at
+// every position it shows exactly the fill of that position, and at both ends
+// of the range the control holds the position itself.
+TEST_F(ControlsTest, ProgressBarShowsTheFillOfEveryPosition) {
+    HWND bar = Child(IDC_BP);
+    RECT client{};
+    GetClientRect(bar, &client);
+    const int width = client.right - client.left;
+    ASSERT_GT(width, 0);
+    for (const int count : {1, 2, 7, width, 10000}) {
+        SCOPED_TRACE("range 0 to " + std::to_string(count - 1));
+        form->SetProgressMin(0);
+        form->SetProgressMax(count - 1);
+        form->SetProgressPosition(0);
+        for (int i = 0; i < count; ++i) {
+            form->SetProgressPosition(i);
+            form->RepaintProgressBar();
+            const int shown = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+            const int span = count - 1;
+            if (span > 0) {
+                ASSERT_EQ(MulDiv(shown, width, span), MulDiv(i, width, span)) << "position " << i;
+            }
+            ASSERT_EQ(form->bp.Position(), i);
+            ASSERT_FALSE(Invalid(bar)) << "position " << i;
+        }
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), count - 1);
+        form->SetProgressPosition(0);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+    }
+}
+
 // Counts the texts that reach the status bar control itself.
 WNDPROC g_statusProc = nullptr;
 int g_statusTexts = 0;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "RunHelpers.h"
+#include "rtl/Exceptions.h"
 
 namespace {
 
@@ -35,32 +36,32 @@ TEST_F(CopyRunTest, ReportsEveryStepAndWritesOnlyTheTargets) {
     Run(window);
 
     const Lines expected = {
-        "panel 1 Iniciando copia",
-        "paint status",
+        "panel 1: Iniciando copia",
+        "repaint status",
         "clear log",
         "min 0",
         "max 2",
         "position 0",
         "position 0",
-        "paint progress",
-        "panel 1 Copiando a " + d + "\\2023.pdf",
-        "paint status",
-        "line Copiado: " + d + "\\2023\\acta.pdf -> " + d + "\\2023.pdf",
+        "repaint progress",
+        "panel 1: Copiando a " + d + "\\2023.pdf",
+        "repaint status",
+        "log: Copiado: " + d + "\\2023\\acta.pdf -> " + d + "\\2023.pdf",
         "position 1",
-        "paint progress",
-        "panel 1 Copiando a " + d + "\\2024.pdf",
-        "paint status",
-        "line Copiado: " + d + "\\2024\\acta.pdf -> " + d + "\\2024.pdf",
+        "repaint progress",
+        "panel 1: Copiando a " + d + "\\2024.pdf",
+        "repaint status",
+        "log: Copiado: " + d + "\\2024\\acta.pdf -> " + d + "\\2024.pdf",
         "position 2",
-        "paint progress",
-        "panel 1 Copiando a " + d + "\\2025.pdf",
-        "paint status",
-        "line Error: " + d + "\\2025\\acta.pdf -> " + d + "\\2025.pdf<--> File not found",
-        "panel 0 OK: 2 | E: 1",
-        "panel 1 Copia finalizada",
-        "paint status",
+        "repaint progress",
+        "panel 1: Copiando a " + d + "\\2025.pdf",
+        "repaint status",
+        "log: Error: " + d + "\\2025\\acta.pdf -> " + d + "\\2025.pdf<--> File not found",
+        "panel 0: OK: 2 | E: 1",
+        "panel 1: Copia finalizada",
+        "repaint status",
     };
-    EXPECT_EQ(window.events, expected);
+    EXPECT_EQ(window.calls, expected);
     EXPECT_EQ(window.panels[0], "OK: 2 | E: 1");
     EXPECT_EQ(window.panels[1], "Copia finalizada");
     EXPECT_EQ(window.min, 0);
@@ -407,8 +408,8 @@ TEST_F(CopyRunTest, NoSubfolderStopsAtTheRangeAndTouchesNothing) {
         } catch (const EInvalidOperation& error) {
             EXPECT_EQ(error.Message(), "Propiedad TProgressBar fuera de rango");
         }
-        const Lines expected = {"panel 1 Iniciando copia", "paint status", "clear log", "min 0", "max -1"};
-        EXPECT_EQ(window.events, expected);
+        const Lines expected = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
+        EXPECT_EQ(window.calls, expected);
         EXPECT_EQ(window.panels[0], CountsText(7, 1));
         EXPECT_EQ(window.max, 100);
         EXPECT_EQ(window.position, 37);

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "RunHelpers.h"
+#include "rtl/Exceptions.h"
 
 namespace {
 

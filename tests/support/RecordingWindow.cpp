@@ -44,6 +44,7 @@ void RecordingWindow::SetPanelText(int panel, const std::string& text) {
     Record("panel " + std::to_string(panel) + ": " + text);
     if (panel != 0 && panel != 1) throw std::out_of_range("the status bar has two panels");
     panels[panel] = text;
+    if (onPanelText) onPanelText(panel, text);
 }
 
 void RecordingWindow::RepaintStatusBar() { Record("repaint status"); }

@@ -4,6 +4,7 @@
 // among them, so that a trace shows when each copy happened.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // "log: line", "min 0", "max 4", "max -1 refused", "position 2",
     // "repaint progress", and "copy SOURCE -> TARGET = code".
     std::vector<std::string> calls;
+
+    // Called after each change of a panel text, to act while the run goes on.
+    std::function<void(int panel, const std::string& text)> onPanelText;
 
     std::string FolderText() override;
     std::string FileNameText() override;

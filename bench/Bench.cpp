@@ -660,11 +660,11 @@ void PrintTable(const Options& o) {
                     w10p * 1000 / 10000, n10p * 1000 / 10000, (w10p - n10p) * 1000 / 10000);
         const double copy = Median("present/10000/bare") * 1000 / 10000;
         const double listing = Median("list/10000/listing") * 1000 / 10000;
-        const double status = Median(probe + "status") / 1000, progress = Median(probe + "progress") / 1000,
+        const double status = Median(probe + "status") / 1000, progress = Median(probe + "progress-pixels") / 1000,
                      log = Median(probe + "log") / 1000;
         if (copy > 0 && listing > 0 && status > 0)
             std::printf("  where it goes: copy %.3f, listing %.3f, status text and repaint %.3f, progress position "
-                        "and repaint %.3f, log %.3f, rest %.3f ms\n",
+                        "(given to the bar when its fill changes) and repaint %.3f, log %.3f, rest %.3f ms\n",
                         copy, listing, status, progress, log,
                         w10p * 1000 / 10000 - copy - listing - status - progress - log);
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "program_test.h"
-#include "temp_folder.h"
+#include "TempTree.h"
 
 namespace e2e {
 namespace {
@@ -38,7 +38,7 @@ protected:
         case LogHolds::Nothing:
             break;
         case LogHolds::RunLines:
-            program->SetText(program->Control(IDC_TXTCARPETA), tree_.Path());
+            program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
             program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
             ASSERT_TRUE(program->RunCopy());
             ASSERT_EQ("Copia finalizada", program->PanelText(1));
@@ -77,9 +77,12 @@ protected:
         EXPECT_EQ(0u, exitCode);
     }
 
-    void SetUp() override { tree_.WriteFile("2023\\acta.pdf", "2023"); }
+    void SetUp() override {
+        tree_.Folder("2023");
+        tree_.File("2023\\acta.pdf", "2023");
+    }
 
-    TempFolder tree_;
+    TempTree tree_;
 };
 
 TEST_F(Close, EndsWithExitCodeZeroAndNoQuestion) {

@@ -5,7 +5,7 @@
 
 #include "program_test.h"
 #include "screen_pixels.h"
-#include "temp_folder.h"
+#include "TempTree.h"
 
 namespace e2e {
 namespace {
@@ -43,15 +43,16 @@ bool ShowsIcon(HWND iconStatic, LPCSTR standardIcon) {
 
 class ZeroSubfolders : public ProgramTest {
 protected:
-    TempFolder tree_;
+    TempTree tree_;
 };
 
 TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
     // Two subfolders for the runs that work; "vacia" holds a file but no
     // subfolder.
-    tree_.WriteFile("datos\\uno\\acta.pdf", "uno");
-    tree_.WriteFile("datos\\dos\\acta.pdf", "dos");
-    tree_.WriteFile("vacia\\acta.pdf", "not a subfolder");
+    for (const char* folder : {"datos", "datos\\uno", "datos\\dos", "vacia"}) tree_.Folder(folder);
+    tree_.File("datos\\uno\\acta.pdf", "uno");
+    tree_.File("datos\\dos\\acta.pdf", "dos");
+    tree_.File("vacia\\acta.pdf", "not a subfolder");
 
     QuorvaneProcess* program = Launch();
     ASSERT_NE(nullptr, program);
@@ -59,7 +60,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
     HWND log = program->Control(IDC_TXTRESULTADO);
     HWND folder = program->Control(IDC_TXTCARPETA);
     program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
-    program->SetText(folder, tree_ / "datos");
+    program->SetText(folder, tree_.Path("datos"));
     ASSERT_TRUE(program->RunCopy());
     ASSERT_EQ("OK: 2 | E: 0", program->PanelText(0));
     ASSERT_EQ(1, program->ProgressHigh());
@@ -68,7 +69,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE("run over the folder without subfolders, attempt " + std::to_string(attempt));
         program->SetText(log, "typed by the user");
-        program->SetText(folder, tree_ / "vacia");
+        program->SetText(folder, tree_.Path("vacia"));
         program->Press(program->Control(IDC_BINICIAR));
 
         HWND box = nullptr;
@@ -115,15 +116,15 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
         EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
         EXPECT_EQ("", program->Text(log));
         EXPECT_EQ("Iniciando copia", program->PanelText(1));
-        EXPECT_EQ("not a subfolder", ReadWholeFile(tree_ / "vacia\\acta.pdf"));
-        EXPECT_FALSE(ReadWholeFile(tree_ / "vacia.pdf").has_value());
+        EXPECT_EQ("not a subfolder", tree_.Read("vacia\\acta.pdf"));
+        EXPECT_FALSE(tree_.Read("vacia.pdf").has_value());
     }
 
     // A new run works without restarting the program.
-    program->SetText(folder, tree_ / "datos\\");
+    program->SetText(folder, tree_.Path("datos\\"));
     ASSERT_TRUE(program->RunCopy());
     EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
-    const std::string d = tree_ / "datos";
+    const std::string d = tree_.Path("datos");
     EXPECT_EQ("Copiado: " + d + "\\dos\\acta.pdf -> " + d + "\\dos.pdf\r\n" +
               "Copiado: " + d + "\\uno\\acta.pdf -> " + d + "\\uno.pdf\r\n",
               program->Text(log));

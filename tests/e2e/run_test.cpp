@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_test.h"
-#include "temp_folder.h"
+#include "TempTree.h"
 
 namespace e2e {
 namespace {
@@ -25,11 +25,16 @@ class CopyRun : public ProgramTest {
 protected:
     // Four subfolders, listed 2023, 2024, alfa, Beta (letter case ignored).
     // alfa has no acta.pdf; 2024.pdf exists already and is to be replaced.
+    void SetUp() override {
+        ProgramTest::SetUp();
+        for (const char* name : {"2023", "2024", "Beta", "alfa"}) tree_.Folder(name);
+    }
+
     void MakeTree(const std::string& tag) {
         for (const char* name : {"2023", "2024", "Beta"})
-            tree_.WriteFile(std::string(name) + "\\acta.pdf", Contents(name, tag));
-        tree_.WriteFile("alfa\\otro.pdf", "not acta");
-        tree_.WriteFile("2024.pdf", "old 2024");
+            tree_.File(std::string(name) + "\\acta.pdf", Contents(name, tag));
+        tree_.File("alfa\\otro.pdf", "not acta");
+        tree_.File("2024.pdf", "old 2024");
     }
 
     static std::string Contents(const std::string& name, const std::string& tag) {
@@ -37,7 +42,7 @@ protected:
     }
 
     std::string ExpectedLog() const {
-        const std::string f = tree_.Path();
+        const std::string f = tree_.Root();
         return "Copiado: " + f + "\\2023\\acta.pdf -> " + f + "\\2023.pdf\r\n" +
                "Copiado: " + f + "\\2024\\acta.pdf -> " + f + "\\2024.pdf\r\n" +
                "Error: " + f + "\\alfa\\acta.pdf -> " + f + "\\alfa.pdf<--> " +
@@ -45,7 +50,7 @@ protected:
                "Copiado: " + f + "\\Beta\\acta.pdf -> " + f + "\\Beta.pdf\r\n";
     }
 
-    TempFolder tree_;
+    TempTree tree_;
 };
 
 struct FolderCase {
@@ -78,7 +83,7 @@ TEST_F(CopyRun, CopiesEverySubfolderAndReportsIt) {
         MakeTree(row.name);
         // What the user typed into the log goes when the run starts.
         program->SetText(log, "typed by the user\r\n");
-        program->SetText(program->Control(IDC_TXTCARPETA), tree_.Path() + row.suffix);
+        program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root() + row.suffix);
         program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
         ASSERT_TRUE(program->RunCopy()) << "the run did not end in time";
         EXPECT_EQ(nullptr, program->FindTopLevel("#32770")) << "an error box is up";
@@ -92,11 +97,11 @@ TEST_F(CopyRun, CopiesEverySubfolderAndReportsIt) {
 
         for (const char* name : {"2023", "2024", "Beta"}) {
             SCOPED_TRACE(name);
-            EXPECT_EQ(Contents(name, row.name), ReadWholeFile(tree_ / (std::string(name) + ".pdf")));
-            EXPECT_EQ(Contents(name, row.name), ReadWholeFile(tree_ / (std::string(name) + "\\acta.pdf")));
+            EXPECT_EQ(Contents(name, row.name), tree_.Read(std::string(name) + ".pdf"));
+            EXPECT_EQ(Contents(name, row.name), tree_.Read(std::string(name) + "\\acta.pdf"));
         }
-        EXPECT_FALSE(ReadWholeFile(tree_ / "alfa.pdf").has_value());
-        EXPECT_EQ("not acta", ReadWholeFile(tree_ / "alfa\\otro.pdf"));
+        EXPECT_FALSE(tree_.Read("alfa.pdf").has_value());
+        EXPECT_EQ("not acta", tree_.Read("alfa\\otro.pdf"));
     }
 
     ASSERT_TRUE(PostMessageA(program->MainWindow(), WM_CLOSE, 0, 0));

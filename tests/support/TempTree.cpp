@@ -189,6 +189,12 @@ Snapshot TempTree::Take() const {
     return snapshot;
 }
 
+std::optional<std::string> TempTree::Read(const std::string& relative) const {
+    const Snapshot snapshot = Take();
+    const auto at = snapshot.find(relative);
+    return at == snapshot.end() ? std::nullopt : at->second;
+}
+
 bool TempTree::LinuxFolder(const std::string& relative) {
     const std::string path = Path(relative);
     const std::size_t slash = path.rfind('\\');

@@ -37,6 +37,8 @@ public:
     void Remove(const std::string& relative);  // a file, or a folder with all it holds
 
     Snapshot Take() const;
+    // The bytes of the file `relative`; nothing when there is no such file.
+    std::optional<std::string> Read(const std::string& relative) const;
 
     // Makes a folder through Linux, which can hold a name that differs from
     // an existing one only in letter case (plain ASCII names). Under Wine

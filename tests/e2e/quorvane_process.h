@@ -1,12 +1,13 @@
-// The real Quorvane.exe in a process of its own, driven from the test by
-// window messages as another program (or the shell) would drive it. Every
-// wait has a time limit; the destructor ends a program that is still running.
+// The real Quorvane.exe of this build in a process of its own, driven by the
+// program driver that the benchmark shares; what goes wrong in the driver
+// becomes a test failure.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <vector>
+
+#include "ProgramDriver.h"
 
 namespace e2e {
 
@@ -15,81 +16,23 @@ constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kRunTimeoutMs = 60000;
 constexpr DWORD kStepTimeoutMs = 5000;
 
+using driver::CaptionOf;
+using driver::ClassOf;
+using driver::IsTaskbarEligible;
+using driver::WaitUntil;
+
 // Where the build put Quorvane.exe, as a Windows path.
 std::string QuorvaneExePath();
 
-// Whether the shell gives this top-level window a taskbar button: visible,
-// and either WS_EX_APPWINDOW, or unowned and neither a tool window nor a
-// window that is never activated.
-bool IsTaskbarEligible(HWND window);
-
-std::string ClassOf(HWND window);
-// The caption of a top-level window, as the taskbar reads it.
-std::string CaptionOf(HWND window);
-
-// Calls `done` every 20 ms until it returns true or `timeoutMs` pass; returns
-// its last result.
-template <class F>
-bool WaitUntil(DWORD timeoutMs, F done) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (done()) return true;
-        if (GetTickCount64() >= end) return done();
-        Sleep(20);
-    }
-}
-
-class QuorvaneProcess {
+class QuorvaneProcess : public driver::ProgramProcess {
 public:
-    QuorvaneProcess() = default;
-    ~QuorvaneProcess();
-    QuorvaneProcess(const QuorvaneProcess&) = delete;
-    QuorvaneProcess& operator=(const QuorvaneProcess&) = delete;
-
-    // Starts the program; showCommand < 0 passes no show command at all.
-    // Waits until its main window exists and the program waits for input.
-    // On failure returns false and says why in *why.
-    bool Start(int showCommand, std::string* why);
-
-    HANDLE Process() const { return process_.hProcess; }
-    DWORD ProcessId() const { return process_.dwProcessId; }
-    // The user-interface thread: the one that owns the main window.
-    DWORD UiThreadId() const;
-    HWND MainWindow() const { return main_; }
-    // A control of the main window by its identifier: a child of the main
-    // window or of GroupBox1.
-    HWND Control(int id) const;
-
-    // The program's top-level windows, in z-order.
-    std::vector<HWND> TopLevelWindows() const;
-    std::vector<HWND> TaskbarWindows() const;
-    // The program's first top-level window of this class, or null.
-    HWND FindTopLevel(const char* className) const;
-
-    // WM_GETTEXT / WM_SETTEXT, marshalled by the system.
-    std::string Text(HWND window) const;
-    void SetText(HWND window, const std::string& text) const;
-    // SB_GETTEXTA through a buffer in the program's memory.
-    std::string PanelText(int panel) const;
-    int ProgressLow() const;
-    int ProgressHigh() const;
-    int ProgressPosition() const;
-
-    // Presses a button without waiting for its handler.
-    void Press(HWND button) const;
-    // Returns once the program has handled every message sent to it before:
-    // a WM_NULL sent to the main window is answered only after them.
-    bool WaitIdle(DWORD timeoutMs) const;
-    // Presses bIniciar and waits until its handler has returned.
-    bool RunCopy(DWORD timeoutMs = kRunTimeoutMs) const;
-
-    bool WaitForExit(DWORD timeoutMs, DWORD* exitCode) const;
-    // Ends the program at once if it is still running.
-    void Terminate();
-
-private:
-    PROCESS_INFORMATION process_{};
-    HWND main_ = nullptr;
+    QuorvaneProcess();
+    // Starts this build's Quorvane.exe; showCommand < 0 passes no show
+    // command at all.
+    bool Start(int showCommand, std::string* why) {
+        return ProgramProcess::Start(QuorvaneExePath(), showCommand, kStartTimeoutMs, why);
+    }
+    bool RunCopy(DWORD timeoutMs = kRunTimeoutMs) const { return ProgramProcess::RunCopy(timeoutMs); }
 };
 
 }  // namespace e2e

@@ -13,18 +13,7 @@ using uitest::MainWindowTest;
 
 class ControlsTest : public MainWindowTest {
 protected:
-    std::pair<int, int> Range() {
-        PBRANGE range{};
-        SendMessageW(Child(IDC_BP), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
-        return {range.iLow, range.iHigh};
-    }
     bool Invalid(HWND hwnd) { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
-    std::string LogText() {
-        HWND log = Child(IDC_TXTRESULTADO);
-        std::string text(static_cast<std::size_t>(GetWindowTextLengthA(log)) + 1, '\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextA(log, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
 };
 
 TEST_F(ControlsTest, ProgressBarStartsEmptyAndRefusesAMaximumBelowItsMinimum) {

@@ -55,32 +55,6 @@ protected:
         SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
         uitest::Pump(20);
     }
-    std::string LogText() {
-        HWND log = Child(IDC_TXTRESULTADO);
-        std::string text(static_cast<std::size_t>(GetWindowTextLengthA(log)) + 1, '\0');
-        text.resize(static_cast<std::size_t>(GetWindowTextA(log, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = LogText();
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const std::size_t end = text.find("\r\n", at);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(at) + "<no line break>");
-                break;
-            }
-            lines.push_back(text.substr(at, end - at));
-            at = end + 2;
-        }
-        return lines;
-    }
-    std::pair<int, int> Range() {
-        PBRANGE range{};
-        SendMessageW(Child(IDC_BP), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
-        return {range.iLow, range.iHigh};
-    }
 
     std::string root_;
     std::string savedCwd_;
@@ -104,9 +78,8 @@ TEST_F(RunTest, CopiesEachSubfolderFileAndLogsEveryOne) {
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 3u) << LogText();
     EXPECT_EQ(lines[0], "Copiado: " + root_ + "\\2023\\acta.pdf -> " + root_ + "\\2023.pdf");
-    const std::string error = "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> ";
-    EXPECT_EQ(lines[1].substr(0, error.size()), error);
-    EXPECT_GT(lines[1].size(), error.size());  // the system's text follows
+    EXPECT_EQ(lines[1], "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> " +
+                            uitest::SystemText(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(lines[2], "Copiado: " + root_ + "\\2025\\acta.pdf -> " + root_ + "\\2025.pdf");
     EXPECT_EQ(form->be.PanelText(0), "OK: 2 | E: 1");
     EXPECT_EQ(form->be.PanelText(1), "Copia finalizada");
@@ -154,12 +127,14 @@ TEST_F(RunTest, ManySubfoldersKeepEveryLineInOrder) {
     Start(root_, "acta.pdf");
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-    for (int i = 0; i < count; i += 137) {
+    const std::string missing = uitest::SystemText(ERROR_FILE_NOT_FOUND);
+    for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         char name[16];
         snprintf(name, sizeof(name), "c%05d", i);
-        const std::string want = "Error: " + root_ + "\\" + name + "\\acta.pdf -> " + root_ + "\\" + name + ".pdf<--> ";
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)].substr(0, want.size()), want);
+        const std::string folder = root_ + "\\" + name;
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)],
+                  "Error: " + folder + "\\acta.pdf -> " + folder + ".pdf<--> " + missing);
     }
     EXPECT_EQ(form->be.PanelText(0), "OK: 0 | E: " + std::to_string(count));
     // The last line is in view when the run ends.

@@ -157,4 +157,41 @@ HWND MainWindowTest::Child(int id) const {
     return direct ? direct : GetDlgItem(GetDlgItem(form->Handle(), IDC_GROUPBOX1), id);
 }
 
+std::string MainWindowTest::LogText() const {
+    HWND log = Child(IDC_TXTRESULTADO);
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(log)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(log, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::vector<std::string> MainWindowTest::LogLines() const {
+    std::vector<std::string> lines;
+    const std::string text = LogText();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no line break>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+std::pair<int, int> MainWindowTest::Range() const {
+    PBRANGE range{};
+    SendMessageW(Child(IDC_BP), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    return {range.iLow, range.iHigh};
+}
+
+std::string SystemText(DWORD code) {
+    char buffer[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                                  sizeof buffer, nullptr);
+    while (length > 0 && (buffer[length - 1] == '.' || static_cast<unsigned char>(buffer[length - 1]) < 33)) --length;
+    return std::string(buffer, length);
+}
+
 }  // namespace uitest

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ControlIds.h"
@@ -48,6 +49,10 @@ void ClickAt(HWND hwnd, int x, int y, int count = 1);
 vcl::Rect ChildRect(HWND child);
 vcl::Rect ClientSize(HWND hwnd);
 
+// The system's text for an error code as the log shows it: without the
+// full stops, blanks and line breaks that end it.
+std::string SystemText(DWORD code);
+
 // The layout that the declared controls give at `dpi` for a client area of
 // the given size with the input group `groupHeight` high, by control ID.
 std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight);
@@ -61,6 +66,12 @@ protected:
     // Resizes the window so that its client area has the given size.
     void SetClientSize(int width, int height);
     HWND Child(int id) const;
+    // The log's whole text, and its lines without their line breaks (a last
+    // line without one is marked "<no line break>").
+    std::string LogText() const;
+    std::vector<std::string> LogLines() const;
+    // The progress bar's range as the control holds it.
+    std::pair<int, int> Range() const;
 
     std::unique_ptr<vcl::TApplication> app;
     TformMenuPrincipal* form = nullptr;

@@ -1,0 +1,248 @@
+// Benchmark of the copy run beside its peers, on trees that scripts/bench.sh
+// generates: the whole run through the real main window of Quorvane.exe, the
+// run with a window that does nothing, a bare CopyFileA loop over the same
+// names, a cmd "for /d" loop, and the listing beside a bare enumeration.
+// Prints one table of medians and ratios.
+//
+//   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
+//                  [--reps 5] [--linux Z:\...\linux.txt] [--cases present,list,absent,long,big,probe]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Peers.h"
+#include "Probe.h"
+#include "Samples.h"
+#include "WindowRun.h"
+
+using namespace bench;
+
+namespace {
+
+struct Options {
+    std::string exe;
+    std::string root;
+    std::string linuxResults;
+    std::string cases = "present,list,absent,long,big,probe";
+    int reps = 5;
+    bool Has(const std::string& c) const { return ("," + cases + ",").find("," + c + ",") != std::string::npos; }
+    std::string Tree(const std::string& name) const { return root + "\\" + name; }
+};
+
+// Without --exe the runs through the window are left out.
+void WindowCase(const Options& o, const std::string& key, const std::string& folder, std::size_t n) {
+    if (o.exe.empty()) return;
+    const WindowRun run = TimeWindowRun(o.exe, folder);
+    CheckWindowRun(run, n, folder);
+    RecordWindowRun(key, run);
+    if (key.rfind("long/", 0) == 0) Record(key + "/lines", static_cast<double>(run.lines));
+}
+
+void PresentCase(const Options& o, int n) {
+    const std::string folder = o.Tree("p" + std::to_string(n));
+    const NameList names = Names(folder);
+    if (names.size() != static_cast<std::size_t>(n)) Fail(folder + " lists " + std::to_string(names.size()));
+    const std::string key = "present/" + std::to_string(n);
+    TimeBareLoop(folder, names);  // every target exists and the cache is warm
+    for (int r = 0; r < o.reps; ++r) {
+        WindowCase(o, key, folder, names.size());
+        Record(key + "/null", TimeNullRun(folder));
+        Record(key + "/bare", TimeBareLoop(folder, names));
+        Record(key + "/cmd", TimeCmdLoop(o.Tree("loop.bat"), folder));
+        std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s cmd %.2f s\n", key.c_str(), r + 1,
+                     Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"), Last(key + "/cmd"));
+    }
+}
+
+void AbsentCase(const Options& o, int n, int reps) {
+    const std::string folder = o.Tree("a" + std::to_string(n));
+    const NameList names = Names(folder);
+    if (names.size() != static_cast<std::size_t>(n)) Fail(folder + " lists " + std::to_string(names.size()));
+    const std::string key = "absent/" + std::to_string(n);
+    for (int r = 0; r < reps; ++r) {
+        DeleteTargets(folder, names);
+        WindowCase(o, key, folder, names.size());
+        DeleteTargets(folder, names);
+        Record(key + "/null", TimeNullRun(folder));
+        DeleteTargets(folder, names);
+        Record(key + "/bare", TimeBareLoop(folder, names));
+        std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s\n", key.c_str(), r + 1,
+                     Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"));
+    }
+    DeleteTargets(folder, names);
+}
+
+void ListCase(const Options& o, int n, int reps) {
+    const std::string folder = o.Tree("p" + std::to_string(n));
+    const std::string key = "list/" + std::to_string(n);
+    for (int r = 0; r < reps; ++r) {
+        std::size_t listed = 0;
+        std::size_t enumerated = 0;
+        Record(key + "/listing", TimeListing(folder, listed));
+        Record(key + "/enum", TimeEnumeration(folder, enumerated));
+        if (listed != static_cast<std::size_t>(n) || enumerated != listed) Fail(folder + ": the counts differ");
+    }
+}
+
+void LongCase(const Options& o, int n) {
+    const std::string folder = o.Tree("p" + std::to_string(n));
+    const NameList names = Names(folder);
+    const std::string key = "long/" + std::to_string(n);
+    WindowCase(o, key, folder, names.size());
+    Record(key + "/bare", TimeBareLoop(folder, names));
+    std::fprintf(stderr, "bench: %s: window %.1f s, %.0f lines, peak +%.1f MiB\n", key.c_str(), Last(key + "/window"),
+                 Last(key + "/lines"), Last(key + "/peakws") / 1048576.0);
+}
+
+void BigCase(const Options& o) {
+    const std::string folder = o.Tree("big");
+    const NameList names = Names(folder);
+    if (names.empty()) Fail(folder + " has no subfolder");
+    double bytes = 0;
+    for (const std::string& name : names) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA((folder + "\\" + name + "\\" + kFileName).c_str(), GetFileExInfoStandard, &data))
+            bytes += static_cast<double>(data.nFileSizeHigh) * 4294967296.0 + data.nFileSizeLow;
+    }
+    Record("big/bytes", bytes);
+    TimeBareLoop(folder, names);
+    for (int r = 0; r < std::min(o.reps, 3); ++r) {
+        WindowCase(o, "big", folder, names.size());
+        Record("big/bare", TimeBareLoop(folder, names));
+    }
+}
+
+void ReadLinuxResults(const Options& o) {
+    if (o.linuxResults.empty()) return;
+    std::ifstream in(o.linuxResults);
+    std::string key;
+    double value;
+    while (in >> key >> value) Record(key, value);
+}
+
+void PrintRunTable(const Options& o) {
+    std::printf("\nQuorvane benchmark, medians of %d repetitions (1 for the long run), seconds\n\n", o.reps);
+    const std::vector<std::string> head = {"case",  "1 window", "2 null", "3 CopyFileA", "4 cmd", "cp (Linux)",
+                                           "1/3",   "2/3",      "4/1",    "4/3",         "peak MiB"};
+    const std::vector<int> w = {18, 9, 8, 11, 8, 10, 5, 5, 5, 5, 8};
+    PrintRow(head, w);
+    std::vector<std::string> rule;
+    for (int width : w) rule.push_back(std::string(static_cast<std::size_t>(width - 1), '-') + ":");
+    PrintRow(rule, w);
+    auto runRow = [&](const std::string& label, const std::string& key) {
+        if (!Has(key + "/window") && !Has(key + "/bare")) return;
+        const double win = Median(key + "/window"), nul = Median(key + "/null"), bare = Median(key + "/bare"),
+                     cmd = Median(key + "/cmd"), cp = Median("cp/" + key);
+        const double peak = std::max(Median(key + "/peakws"), Median(key + "/peakpf"));
+        PrintRow({label, Seconds(win), Seconds(nul), Seconds(bare), Seconds(cmd), Seconds(cp), Ratio(win, bare),
+                  Ratio(nul, bare), Ratio(cmd, win), Ratio(cmd, bare), Mib(peak)},
+                 w);
+    };
+    for (int n : {1000, 10000}) runRow(std::to_string(n) + " present", "present/" + std::to_string(n));
+    for (int n : {1000, 3000}) runRow(std::to_string(n) + " absent", "absent/" + std::to_string(n));
+    runRow("100000 present", "long/100000");
+
+    const double w1 = Median("present/1000/window"), w10 = Median("present/10000/window");
+    const double n1 = Median("present/1000/null"), n10 = Median("present/10000/null");
+    if (w1 > 0 && w10 > 0)
+        std::printf("\nGrowth 1,000 -> 10,000 subfolders: window run %sx, null-window run %sx\n",
+                    Ratio(w10, w1).c_str(), Ratio(n10, n1).c_str());
+    if (Has("long/100000/lines"))
+        std::printf("Long run: %.0f log lines; peak working set +%s MiB, peak private bytes +%s MiB beyond the idle %s MiB\n",
+                    Median("long/100000/lines"), Mib(Median("long/100000/peakws")).c_str(),
+                    Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
+}
+
+void PrintListingTable() {
+    bool any = false;
+    for (int n : {1000, 10000, 100000}) any = any || Has("list/" + std::to_string(n) + "/listing");
+    if (!any) return;
+    std::printf("\n");
+    const std::vector<int> lw = {18, 12, 12, 8, 8};
+    PrintRow({"listing", "5 Obtener", "FindFirst", "5/enum", "growth"}, lw);
+    PrintRow({"-----------------:", "-----------:", "-----------:", "-------:", "-------:"}, lw);
+    double previous = -1;
+    for (int n : {1000, 10000, 100000}) {
+        const std::string key = "list/" + std::to_string(n);
+        if (!Has(key + "/listing")) continue;
+        const double l = Median(key + "/listing"), e = Median(key + "/enum");
+        PrintRow({std::to_string(n) + " subfolders", Seconds(l), Seconds(e), Ratio(l, e), Ratio(l, previous)}, lw);
+        previous = l;
+    }
+}
+
+void PrintBigAndProbe() {
+    if (Has("big/window")) {
+        const double bytes = Median("big/bytes");
+        const double win = Median("big/window"), bare = Median("big/bare"), cp = Median("cp/big");
+        auto rate = [&](double s) { return s > 0 ? Mib(bytes / s) : std::string("-"); };
+        std::printf("\n%s MiB in 100 MiB files: window %s s (%s MiB/s), CopyFileA %s s (%s MiB/s), cp %s s (%s MiB/s), "
+                    "window/cp %s\n",
+                    Mib(bytes).c_str(), Seconds(win).c_str(), rate(win).c_str(), Seconds(bare).c_str(),
+                    rate(bare).c_str(), Seconds(cp).c_str(), rate(cp).c_str(), Ratio(win, cp).c_str());
+    }
+    const std::string probe = "probe/10000/";
+    if (Has(probe + "status")) {
+        std::printf("\nOne call on the real main window in this process (10,000 calls), microseconds:\n");
+        for (const char* what : kProbeRows) std::printf("  %-18s %8.1f\n", what, Median(probe + what));
+    }
+    const double w10 = Median("present/10000/window"), n10 = Median("present/10000/null");
+    if (w10 > 0 && n10 > 0) {
+        std::printf("\nPer subfolder at 10,000: window run %.3f ms, null run %.3f ms, difference %.3f ms\n",
+                    w10 * 1000 / 10000, n10 * 1000 / 10000, (w10 - n10) * 1000 / 10000);
+        const double copy = Median("present/10000/bare") * 1000 / 10000;
+        const double listing = Median("list/10000/listing") * 1000 / 10000;
+        const double status = Median(probe + "status") / 1000, progress = Median(probe + "progress") / 1000,
+                     log = Median(probe + "log") / 1000;
+        if (copy > 0 && listing > 0 && status > 0)
+            std::printf("  where it goes: copy %.3f, listing %.3f, status text and repaint %.3f, progress position "
+                        "and repaint %.3f, log %.3f, rest %.3f ms\n",
+                        copy, listing, status, progress, log,
+                        w10 * 1000 / 10000 - copy - listing - status - progress - log);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const std::string v = argv[i + 1];
+        if (a == "--exe") o.exe = v;
+        else if (a == "--root") o.root = v;
+        else if (a == "--linux") o.linuxResults = v;
+        else if (a == "--cases") o.cases = v;
+        else if (a == "--reps") o.reps = std::max(1, std::atoi(v.c_str()));
+        else Fail("unknown option " + a);
+    }
+    if (o.root.empty()) Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST]");
+    ReadLinuxResults(o);
+
+    if (o.Has("list")) {
+        // Cheap and noisy: more repetitions than the runs.
+        ListCase(o, 1000, std::max(o.reps, 15));
+        ListCase(o, 10000, std::max(o.reps, 15));
+        ListCase(o, 100000, std::max(o.reps, 5));
+    }
+    if (o.Has("present")) {
+        PresentCase(o, 1000);
+        PresentCase(o, 10000);
+    }
+    if (o.Has("probe")) Probe(o.Tree("p10000"), 10000);
+    if (o.Has("big")) BigCase(o);
+    if (o.Has("absent")) {
+        AbsentCase(o, 1000, std::min(o.reps, 3));
+        AbsentCase(o, 3000, std::min(o.reps, 3));
+    }
+    if (o.Has("long")) LongCase(o, 100000);
+    PrintRunTable(o);
+    PrintListingTable();
+    PrintBigAndProbe();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "Probe.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "Peers.h"
+#include "Samples.h"
+#include "app/UnidadMenuPrincipal.h"
+#include "vcl/Application.h"
+
+namespace bench {
+
+namespace {
+
+// Microseconds per call of `n` calls of `step`.
+template <typename Step>
+double PerCall(int n, Step step) {
+    const double t0 = Now();
+    for (int i = 0; i < n; ++i) step(i);
+    return (Now() - t0) * 1e6 / n;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+}  // namespace
+
+void Probe(const std::string& folder, int n) {
+    vcl::TApplication app;
+    app.Initialize();
+    app.SetTitle("Quorvane");
+    app.CreateForm(formMenuPrincipal);
+    TformMenuPrincipal& form = *formMenuPrincipal;
+    form.Show(SW_SHOWNORMAL);
+    Pump();
+
+    const std::string key = "probe/" + std::to_string(n) + "/";
+    const std::string prefix = "Copiando a " + folder + "\\";
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i) texts.push_back(prefix + std::to_string(i) + kExtension);
+    std::vector<std::wstring> wideTexts;
+    for (const std::string& text : texts) wideTexts.push_back(vcl::FromAnsi(text));
+
+    Record(key + "status", PerCall(n, [&](int i) {
+        form.SetPanelText(1, texts[static_cast<std::size_t>(i)]);
+        form.RepaintStatusBar();
+    }));
+    Record(key + "status-same-text", PerCall(n, [&](int) {
+        form.SetPanelText(1, texts[0]);
+        form.RepaintStatusBar();
+    }));
+    // Wine's status bar paints inside the message itself.
+    HWND statusBar = form.be.Handle();
+    Record(key + "status-message", PerCall(n, [&](int i) {
+        SendMessageW(statusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wideTexts[static_cast<std::size_t>(i)].c_str()));
+    }));
+
+    form.SetProgressMin(0);
+    form.SetProgressMax(n - 1);
+    form.SetProgressPosition(0);
+    Record(key + "progress", PerCall(n, [&](int i) {
+        form.SetProgressPosition(i);
+        form.RepaintProgressBar();
+    }));
+    // Every position handed to the control, as a bar without the window's
+    // policy would be.
+    HWND bar = form.bp.Handle();
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    Record(key + "progress-message", PerCall(n, [&](int i) {
+        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+        UpdateWindow(bar);
+    }));
+
+    form.ClearLog();
+    const std::string subfolders = folder + "\\d";
+    const double t0 = Now();
+    for (int i = 0; i < n; ++i) {
+        const std::string name = subfolders + std::to_string(100000 + i).substr(1);
+        form.AddLogLine("Copiado: " + name + "\\" + kFileName + " -> " + name + kExtension);
+    }
+    form.txtResultado.Flush();
+    Record(key + "log", (Now() - t0) * 1e6 / n);
+    Pump();
+    app.DestroyForms();
+    formMenuPrincipal = nullptr;
+}
+
+}  // namespace bench

@@ -11,6 +11,8 @@ TformMenuPrincipal* formMenuPrincipal = nullptr;
 
 const char kWebAddress[] = "https://quorvane.example/";
 
+ShellOpenFunc ShellOpen = ShellExecuteA;
+
 using vcl::Align;
 
 const DeclaredControl kDeclaredControls[12] = {
@@ -105,7 +107,7 @@ void TformMenuPrincipal::bIniciarClick(vcl::TObject* /*Sender*/) {
 
 void TformMenuPrincipal::LWEBClick(vcl::TObject* /*Sender*/) {
     // The shell gets the address alone; what it does with it is its affair.
-    ShellExecuteA(Handle(), nullptr, kWebAddress, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellOpen(Handle(), nullptr, kWebAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 std::string TformMenuPrincipal::FolderText() { return txtCarpeta.Text(); }

@@ -11,6 +11,12 @@
 // The maker's web address: the link line shows it and hands it to the shell.
 extern const char kWebAddress[];
 
+// How the link line hands its address to the system shell (ShellExecuteA);
+// tests replace it so that nothing opens.
+using ShellOpenFunc = HINSTANCE(WINAPI*)(HWND owner, LPCSTR verb, LPCSTR item, LPCSTR parameters, LPCSTR folder,
+                                         INT show);
+extern ShellOpenFunc ShellOpen;
+
 // Client size of the window at 96 pixels per inch.
 inline constexpr int kClientWidth = 486;
 inline constexpr int kClientHeight = 359;

@@ -109,5 +109,34 @@ TEST_F(Close, AgreesWhenTheLogOnIsToEnd) {
     EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
 }
 
+// When the log-on does end, the program ends too, with exit code 0, whichever
+// of its top-level windows the system tells first.
+TEST_F(Close, EndsWithZeroWhenTheLogOnEnds) {
+    struct Row {
+        const char* name;
+        bool mainWindow;
+    } rows[] = {{"told through the main window", true}, {"told through the taskbar entry", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QuorvaneProcess* program = Launch();
+        ASSERT_NE(nullptr, program);
+        HWND told = program->MainWindow();
+        if (!row.mainWindow) {
+            const std::vector<HWND> entries = program->TaskbarWindows();
+            ASSERT_EQ(entries.size(), 1u);
+            told = entries[0];
+            ASSERT_NE(told, program->MainWindow());
+        }
+        DWORD_PTR result = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(told, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                        kStepTimeoutMs, &result));
+        ASSERT_TRUE(SendMessageTimeoutA(told, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                        kStepTimeoutMs, &result));
+        DWORD code = 12345;
+        ASSERT_TRUE(program->WaitForExit(kStepTimeoutMs, &code)) << "still running";
+        EXPECT_EQ(code, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,77 @@
+// The link line's click through the real window: what it hands the shell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui_support.h"
+
+#include <shellapi.h>
+
+namespace {
+
+struct ShellCall {
+    HWND owner;
+    bool hasVerb;
+    std::string item;
+    bool hasParameters;
+    bool hasFolder;
+    INT show;
+};
+
+std::vector<ShellCall>& Calls() {
+    static std::vector<ShellCall> calls;
+    return calls;
+}
+
+HINSTANCE WINAPI RecordShellCall(HWND owner, LPCSTR verb, LPCSTR item, LPCSTR parameters, LPCSTR folder, INT show) {
+    Calls().push_back({owner, verb != nullptr, item ? item : "<null>", parameters != nullptr, folder != nullptr, show});
+    // What ShellExecuteA answers for a text it cannot open: the program
+    // ignores the answer.
+    return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_FNF));
+}
+
+class LinkTest : public uitest::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Calls().clear();
+        saved_ = ShellOpen;
+        ShellOpen = RecordShellCall;
+    }
+    void TearDown() override {
+        ShellOpen = saved_;
+        MainWindowTest::TearDown();
+    }
+    ShellOpenFunc saved_ = nullptr;
+};
+
+TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
+    HWND link = Child(IDC_LWEB);
+    RECT r{};
+    GetClientRect(link, &r);
+    struct Row {
+        const char* name;
+        int x;
+        int clicks;
+    } rows[] = {{"left of the text", 3, 1}, {"on the text", r.right / 2, 1}, {"double click", r.right - 3, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Calls().clear();
+        uitest::ClickAt(link, row.x, r.bottom / 2, row.clicks);
+        uitest::Pump(GetDoubleClickTime() + 50);
+        ASSERT_EQ(Calls().size(), 1u);
+        const ShellCall& call = Calls()[0];
+        EXPECT_EQ(call.owner, form->Handle());
+        EXPECT_FALSE(call.hasVerb);
+        EXPECT_EQ(call.item, "https://quorvane.example/");
+        EXPECT_FALSE(call.hasParameters);
+        EXPECT_FALSE(call.hasFolder);
+        EXPECT_EQ(call.show, SW_SHOWNORMAL);
+        // Whatever the shell answers, nothing is shown and the window stays.
+        EXPECT_TRUE(uitest::Boxes().empty());
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    }
+}
+
+}  // namespace

@@ -259,9 +259,11 @@ void TProgressBar::SetMax(int value) {
 }
 
 int TProgressBar::FilledWidth(int position) const {
+    // The control fills the area inside its one-pixel border.
     RECT client;
     GetClientRect(handle_, &client);
-    return max_ > min_ ? MulDiv(position - min_, client.right - client.left, max_ - min_) : 0;
+    const int inner = client.right - client.left - 2;
+    return max_ > min_ ? MulDiv(position - min_, inner, max_ - min_) : 0;
 }
 
 void TProgressBar::SetPosition(int value) {

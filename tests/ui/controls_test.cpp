@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
@@ -51,35 +52,89 @@ TEST_F(ControlsTest, ProgressBarStartsEmptyAndRefusesAMaximumBelowItsMinimum) {
     EXPECT_FALSE(Invalid(Child(IDC_BP)));
 }
 
-// The bar is given a new position only when its filled part changes, yet at
-// every position it shows exactly the fill of that position, and at both ends
-// of the range the control holds the position itself.
-TEST_F(ControlsTest, ProgressBarShowsTheFillOfEveryPosition) {
+// Whatever positions the run gives the bar, it shows on screen exactly what
+// a bar of the same size shows when it is set straight to the same position.
+class BarPixels {
+public:
+    explicit BarPixels(HWND bar) : bar_(bar) {
+        GetClientRect(bar, &size_);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = size_.right;
+        info.bmiHeader.biHeight = -size_.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        memory_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(memory_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(memory_, bitmap_);
+    }
+    ~BarPixels() {
+        SelectObject(memory_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(memory_);
+    }
+    BarPixels(const BarPixels&) = delete;
+    BarPixels& operator=(const BarPixels&) = delete;
+
+    // The bar's client area as the screen shows it now.
+    std::vector<DWORD> Read() {
+        HDC dc = GetDC(bar_);
+        BitBlt(memory_, 0, 0, size_.right, size_.bottom, dc, 0, 0, SRCCOPY);
+        ReleaseDC(bar_, dc);
+        GdiFlush();
+        return std::vector<DWORD>(bits_, bits_ + static_cast<std::size_t>(size_.right) * size_.bottom);
+    }
+
+private:
+    HWND bar_;
+    RECT size_{};
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    DWORD* bits_ = nullptr;
+};
+
+TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
     HWND bar = Child(IDC_BP);
     RECT client{};
     GetClientRect(bar, &client);
     const int width = client.right - client.left;
     ASSERT_GT(width, 0);
+    // The reference: a bar of the same size and styles, alone on the screen
+    // below the window, given every position directly.
+    RECT frame{};
+    GetWindowRect(form->Handle(), &frame);
+    HWND reference = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_EXSTYLE)), PROGRESS_CLASSW, L"",
+                                     WS_POPUP | WS_VISIBLE | (static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_STYLE)) & 0xFFFF),
+                                     frame.left, frame.bottom + 10, width, client.bottom, form->Handle(), nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(reference, nullptr);
+    uitest::Pump(20);
+    BarPixels shown(bar);
+    BarPixels expected(reference);
     for (const int count : {1, 2, 7, width, 10000}) {
         SCOPED_TRACE("range 0 to " + std::to_string(count - 1));
         form->SetProgressMin(0);
         form->SetProgressMax(count - 1);
         form->SetProgressPosition(0);
+        SendMessageW(reference, PBM_SETRANGE32, 0, count - 1);
         for (int i = 0; i < count; ++i) {
             form->SetProgressPosition(i);
             form->RepaintProgressBar();
-            const int shown = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
-            const int span = count - 1;
-            if (span > 0) {
-                ASSERT_EQ(MulDiv(shown, width, span), MulDiv(i, width, span)) << "position " << i;
-            }
             ASSERT_EQ(form->bp.Position(), i);
             ASSERT_FALSE(Invalid(bar)) << "position " << i;
+            // A long range is compared at a sample of its positions and at its end.
+            if (count > width && i % 13 != 0 && i < count - 20) continue;
+            SendMessageW(reference, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+            UpdateWindow(reference);
+            ASSERT_EQ(shown.Read(), expected.Read()) << "position " << i;
         }
+        // At both ends of the range the control holds the position itself.
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), count - 1);
         form->SetProgressPosition(0);
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
     }
+    DestroyWindow(reference);
 }
 
 // Counts the texts that reach the status bar control itself.

@@ -65,7 +65,15 @@ TEST_F(MainWindowGeometry, FontsAndPanels) {
     EXPECT_EQ(lf.lfHeight, -MulDiv(8, Dpi(), 72));
     // The link line shares the window's font; the status bar uses the system's.
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Child(IDC_LWEB), WM_GETFONT, 0, 0)), font);
-    EXPECT_NE(reinterpret_cast<HFONT>(SendMessageW(Child(IDC_BE), WM_GETFONT, 0, 0)), font);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    LOGFONTW status{};
+    HFONT statusFont = reinterpret_cast<HFONT>(SendMessageW(Child(IDC_BE), WM_GETFONT, 0, 0));
+    ASSERT_NE(statusFont, nullptr);
+    GetObjectW(statusFont, sizeof(status), &status);
+    EXPECT_STREQ(status.lfFaceName, metrics.lfStatusFont.lfFaceName);
+    EXPECT_EQ(status.lfHeight, metrics.lfStatusFont.lfHeight);
 
     for (int extra : {0, 200, -150}) {
         SCOPED_TRACE(testing::Message() << "width change " << extra);

@@ -1,6 +1,7 @@
 #include "vcl/Application.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -208,7 +209,27 @@ ExceptionSite::~ExceptionSite() {
 
 const void* ExceptionSite::Address() const { return g_site; }
 
+namespace {
+
+// COM on the user-interface thread for the shell functions (ShellExecuteA),
+// apartment-threaded as they expect, for as long as the program runs.
+class ComApartment {
+public:
+    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComApartment() {
+        if (initialised_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool initialised_;
+};
+
+}  // namespace
+
 int StartProgram(TApplication& app, const char* utf8Title, void (*createForms)(TApplication&)) {
+    const ComApartment com;
     app.Initialize();
     app.SetTitle(utf8Title);
     {

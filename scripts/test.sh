@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds natively and for
-# Windows, and runs every test (the native ones, then the Windows ones under
-# Wine on a virtual display of its own). Exits non-zero when any test fails.
+# Windows, and runs every test (the native ones, a check that two release
+# builds in different folders give the same bytes, then the Windows ones
+# under Wine on a virtual display of its own). Exits non-zero when any test
+# fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/setup.sh"
@@ -23,6 +25,31 @@ QUORVANE_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" --time 60 >"$build/fuzz.
   status=1
 }
 # --- end of fuzzing
+
+# --- the release: two builds of this tree, the second from a copy of it in
+# another folder and built in another folder, must give the same bytes.
+echo "== release build twice, in different folders"
+repro="$build/reproducible"
+excludes=(--exclude=./.git --exclude=./build --exclude='./build-*' --exclude=./dist)
+case "$build/" in "$root"/*) excludes+=("--exclude=./${build#"$root"/}") ;; esac
+rm -rf "$repro/source"
+mkdir -p "$repro/source"
+# tar keeps the files' times, so the second build stays incremental.
+tar -C "$root" "${excludes[@]}" -cf - . | tar -C "$repro/source" -xf -
+first="$repro/first/dist/Quorvane.exe"
+second="$repro/second-build/dist/Quorvane.exe"
+if "$root/scripts/release.sh" --build "$repro/first" --dist "$repro/first/dist" >/dev/null &&
+  "$repro/source/scripts/release.sh" --build "$repro/second-build" --dist "$repro/second-build/dist" >/dev/null; then
+  if cmp "$first" "$second"; then
+    echo "test: both builds give the same Quorvane.exe, SHA-256 $(cut -d' ' -f1 "$repro/first/dist/Quorvane.exe.sha256")"
+  else
+    echo "test: the two release builds differ ($first, $second)" >&2
+    status=1
+  fi
+else
+  status=1
+fi
+# --- end of the release check
 
 source "$root/scripts/wine-env.sh"
 QUORVANE_WINE_USER="$(quorvane_wine_user)"

@@ -3,7 +3,10 @@
 // box of a start-up that fails.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "rtl/Exceptions.h"
@@ -146,28 +149,98 @@ TEST_F(ErrorBoxTest, AnErrorDuringADragCancelsTheCapture) {
 
 // ---- start-up
 
+#if defined(_MSC_VER)
+#define NOINLINE __declspec(noinline)
+#else
+#define NOINLINE __attribute__((noinline))
+#endif
+
+// Code of known extent that raises the error of a failed start-up.
+NOINLINE void FailToCreateTheWindow() { throw EInvalidOperation("No se pudo crear la ventana principal"); }
+NOINLINE void FailInTheStandardLibrary() { throw std::runtime_error("No se pudo crear la ventana principal"); }
+
+struct Extent {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+
+Extent FunctionExtent(void (*function)()) {
+    DWORD64 base = 0;
+    const RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(function), &base, nullptr);
+    if (!entry) return {0, 0};
+    return {static_cast<std::uintptr_t>(base + entry->BeginAddress), static_cast<std::uintptr_t>(base + entry->EndAddress)};
+}
+
+struct FailingForm : TformMenuPrincipal {
+    FailingForm() { FailToCreateTheWindow(); }
+};
+
 TEST(StartupFailure, ShowsTheRunTimeBoxAndEndsWithOne) {
-    uitest::Boxes().clear();
-    vcl::ShowBox = uitest::RecordBox;
-    vcl::TApplication app;
-    const int code = vcl::StartProgram(app, "Quorvane", [](vcl::TApplication&) {
-        throw EInvalidOperation("No se pudo crear la ventana principal");
-    });
-    EXPECT_EQ(code, 1);
-    ASSERT_EQ(uitest::Boxes().size(), 1u);
-    const uitest::ShownBox& box = uitest::Boxes()[0];
-    EXPECT_EQ(box.caption, vcl::FromUtf8("Error de la aplicación"));
-    EXPECT_EQ(box.flags & (MB_ICONERROR | MB_OK | MB_TYPEMASK), static_cast<UINT>(MB_OK | MB_ICONERROR));
-    const std::wstring prefix = vcl::FromUtf8("Excepción EInvalidOperation en el módulo ui_window_tests.exe en ");
-    EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << std::string(box.text.begin(), box.text.end());
-    const std::wstring suffix = L". \nNo se pudo crear la ventana principal.";
-    ASSERT_GE(box.text.size(), prefix.size() + suffix.size());
-    EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix);
-    // Between them, the address as hexadecimal digits.
-    const std::wstring address = box.text.substr(prefix.size(), box.text.size() - prefix.size() - suffix.size());
-    EXPECT_FALSE(address.empty());
-    EXPECT_EQ(address.find_first_not_of(L"0123456789ABCDEFabcdef"), std::wstring::npos) << std::string(address.begin(), address.end());
-    EXPECT_EQ(app.MainForm(), nullptr);
+    struct Row {
+        const char* name;
+        void (*createForms)(vcl::TApplication&);
+        const char* className;
+        void (*raiser)();
+    } rows[] = {
+        {"thrown by a function", [](vcl::TApplication&) { FailToCreateTheWindow(); }, "EInvalidOperation",
+         FailToCreateTheWindow},
+        {"thrown by the form's constructor",
+         [](vcl::TApplication& a) {
+             static FailingForm* ref = nullptr;
+             a.CreateForm(ref);
+         },
+         "EInvalidOperation", FailToCreateTheWindow},
+        {"after an error caught on the way",
+         [](vcl::TApplication&) {
+             try {
+                 throw Exception("pasajero");
+             } catch (const Exception&) {
+             }
+             FailToCreateTheWindow();
+         },
+         "EInvalidOperation", FailToCreateTheWindow},
+        {"thrown again by a catch block",
+         [](vcl::TApplication&) {
+             try {
+                 FailToCreateTheWindow();
+             } catch (...) {
+                 throw;
+             }
+         },
+         "EInvalidOperation", FailToCreateTheWindow},
+        {"a standard exception", [](vcl::TApplication&) { FailInTheStandardLibrary(); }, "Exception",
+         FailInTheStandardLibrary},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uitest::Boxes().clear();
+        vcl::ShowBox = uitest::RecordBox;
+        vcl::TApplication app;
+        const int code = vcl::StartProgram(app, "Quorvane", r.createForms);
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(uitest::Boxes().size(), 1u);
+        const uitest::ShownBox& box = uitest::Boxes()[0];
+        EXPECT_EQ(box.caption, vcl::FromUtf8("Error de la aplicación"));
+        EXPECT_EQ(box.flags & (MB_ICONERROR | MB_OK | MB_TYPEMASK), static_cast<UINT>(MB_OK | MB_ICONERROR));
+        const std::wstring prefix =
+            vcl::FromUtf8("Excepción ") + vcl::FromAnsi(r.className) + vcl::FromUtf8(" en el módulo ui_window_tests.exe en ");
+        EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << std::string(box.text.begin(), box.text.end());
+        const std::wstring suffix = L". \nNo se pudo crear la ventana principal.";
+        ASSERT_GE(box.text.size(), prefix.size() + suffix.size());
+        EXPECT_EQ(box.text.substr(box.text.size() - suffix.size()), suffix);
+        // Between them, the address in hexadecimal digits; it lies in the
+        // code that raised the error, not in the run-time library.
+        const std::wstring address = box.text.substr(prefix.size(), box.text.size() - prefix.size() - suffix.size());
+        ASSERT_FALSE(address.empty());
+        ASSERT_EQ(address.find_first_not_of(L"0123456789ABCDEFabcdef"), std::wstring::npos)
+            << std::string(address.begin(), address.end());
+        const std::uintptr_t at = static_cast<std::uintptr_t>(std::wcstoull(address.c_str(), nullptr, 16));
+        const Extent raiser = FunctionExtent(r.raiser);
+        ASSERT_NE(raiser.begin, 0u);
+        EXPECT_GT(at, raiser.begin) << std::hex << at << " not in " << raiser.begin << "-" << raiser.end;
+        EXPECT_LT(at, raiser.end) << std::hex << at << " not in " << raiser.begin << "-" << raiser.end;
+        EXPECT_EQ(app.MainForm(), nullptr);
+    }
 }
 
 TEST(StartupFailure, TheFormReferenceStaysEmpty) {

@@ -133,6 +133,9 @@ public:
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return true;
     }
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
+        return fs_.SameNameIgnoringCase(a, b);
+    }
     bool IsLeadByte(unsigned char byte) override { return fs_.IsLeadByte(byte); }
 
 private:

@@ -8,6 +8,21 @@
 #include "Listing.h"
 #include "Paths.h"
 
+namespace {
+
+// Error code of the system for a name that cannot be a file name.
+constexpr std::uint32_t kInvalidName = 123;
+
+// Whether a listed name would reach beyond its own folder, or match other
+// names, as a path: it holds a separator, a drive colon or a wildcard. No
+// stored Windows name does; a name converted from one the code page cannot
+// hold can ('?'). A trail byte of a double-byte character is no separator.
+bool IsPlainName(const std::string& name, FileOps& fs) {
+    return LastDelimiter(name, "\\/:*?", fs) == std::string::npos;
+}
+
+}  // namespace
+
 void RunCopy(CopyWindow& window, FileOps& fs) {
     window.SetPanelText(1, "Iniciando copia");
     window.RepaintStatusBar();
@@ -41,7 +56,8 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         window.SetPanelText(1, "Copiando a " + target);
         window.RepaintStatusBar();
 
-        const std::uint32_t code = fs.CopyReplacing(source, target);
+        // Such a name touches nothing: its one line tells why.
+        const std::uint32_t code = IsPlainName(name, fs) ? fs.CopyReplacing(source, target) : kInvalidName;
         if (code == 0) {
             line.assign("Copiado: ").append(source).append(" -> ").append(target);
             ++copied;

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct DirEntry {
-    std::string name;          // stored name, ANSI bytes
+    std::string name;          // stored name, ANSI bytes; '?' for a character the code page lacks
     std::uint32_t attributes;  // FILE_ATTRIBUTE_* bits
 };
 
@@ -50,6 +50,11 @@ public:
         key.clear();
         return false;
     }
+    // Whether two names are the same name but for letter case, as the file
+    // system compares names: a case-insensitive ordinal comparison. Names
+    // the locale merely sorts as equal (another normalisation form, a soft
+    // hyphen elsewhere) are not the same.
+    virtual bool SameNameIgnoringCase(const std::string& a, const std::string& b) = 0;
     // Whether a byte begins a double-byte character in the ANSI code page.
     virtual bool IsLeadByte(unsigned char byte) = 0;
 };

@@ -78,11 +78,12 @@ NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
         return keyed ? keys[a].compare(keys[b]) : fs.CompareNoCase(names[a], names[b]);
     };
     // Names the locale takes for equal are the same folder only when they
-    // differ in letter case alone, and letter case never changes the length:
-    // "coop" and "co-op", or "strasse" and "stra\xDFe", are two folders. So
-    // equal names are ordered by length, which brings each one's case variants
-    // together, and the stable sort keeps those in the order of enumeration,
-    // so that the one enumerated first stays.
+    // differ in letter case alone, as the file system compares names: "coop"
+    // and "co-op", "\xC3\xA9t\xC3\xA9" in two normalisation forms, or
+    // "strasse" and "stra\xDFe", are two folders each. Equal names are
+    // ordered by length and then kept in the order of enumeration (the sort
+    // is stable); of a run of equal names, one that is the same name as one
+    // enumerated before it in the run is dropped, so the first one stays.
     std::vector<std::size_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -91,10 +92,35 @@ NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
     });
     std::vector<std::size_t> kept;
     kept.reserve(order.size());
-    for (std::size_t at : order) {
-        const bool caseVariant =
-            !kept.empty() && names[kept.back()].size() == names[at].size() && compare(kept.back(), at) == 0;
-        if (!caseVariant) kept.push_back(at);
+    std::vector<std::size_t> run;  // the names of the current run of equal ones
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from + 1;
+        while (to < order.size() && compare(order[from], order[to]) == 0) ++to;
+        if (to - from == 1) {
+            kept.push_back(order[from]);
+        } else {
+            run.assign(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(to));
+            std::vector<std::size_t> byEnumeration = run;
+            std::sort(byEnumeration.begin(), byEnumeration.end());
+            std::vector<std::size_t> dropped;
+            for (std::size_t i = 0; i < byEnumeration.size(); ++i) {
+                const std::size_t at = byEnumeration[i];
+                // '?' stands for a character the code page lacks: such a
+                // name is never taken for another.
+                if (HasWildcard(names[at])) continue;
+                for (std::size_t j = 0; j < i; ++j) {
+                    const std::size_t earlier = byEnumeration[j];
+                    if (std::find(dropped.begin(), dropped.end(), earlier) != dropped.end()) continue;
+                    if (!HasWildcard(names[earlier]) && fs.SameNameIgnoringCase(names[earlier], names[at])) {
+                        dropped.push_back(at);
+                        break;
+                    }
+                }
+            }
+            for (std::size_t at : run)
+                if (std::find(dropped.begin(), dropped.end(), at) == dropped.end()) kept.push_back(at);
+        }
+        from = to;
     }
     NameList sorted;
     sorted.reserve(kept.size());
@@ -110,7 +136,11 @@ std::string UltimaCarpeta(const std::string& ruta, FileOps& fs) {
 }
 
 std::string ResolveFolderText(const std::string& carpeta, FileOps& fs) {
-    if (carpeta.empty() || IsFromDriveRoot(carpeta) || IsShare(carpeta)) return carpeta;
+    if (carpeta.empty()) return carpeta;
+    // The system takes a slash for a backslash: a text that holds one is
+    // resolved, so that the listing and the paths of the run see backslashes.
+    const bool slash = carpeta.find('/') != std::string::npos;
+    if (!slash && (IsFromDriveRoot(carpeta) || IsShare(carpeta))) return carpeta;
     std::string full;
     return fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta;
 }

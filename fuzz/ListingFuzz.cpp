@@ -8,7 +8,11 @@
 // - nothing crashes, hangs or raises anything but the progress bar's refusal
 //   of an empty range;
 // - the listing gives the visible subfolders of the folder it leaves current,
-//   in CompareNoCase order, the first enumerated of names that differ only in letter case;
+//   in CompareNoCase order, the first enumerated of names that differ only in
+//   letter case, and every name that holds '?';
+// - names are handed out now and then as a conversion would render them,
+//   with a backslash, a slash, a colon, '?' or '*' in them; such a name is
+//   never copied, only logged with the text for an invalid name;
 // - the run logs one line per name, and its two counts add up to the names;
 // - every source path is the folder prefix, the name, a backslash and the
 //   file-name text; every target path is the prefix, the name and the
@@ -95,6 +99,17 @@ bool HoldsBackslash(const std::string& text, bool dbcs) {
     return false;
 }
 
+// A name that as a path would name something else: a separator, a colon or
+// a wildcard in it.
+bool IsPlainName(const std::string& name, bool dbcs) {
+    for (const auto& c : Characters(name, dbcs))
+        for (const char bad : {'\\', '/', ':', '*', '?'})
+            if (IsChar(name, c, bad)) return false;
+    return true;
+}
+
+bool HoldsQuestionMark(const std::string& name) { return name.find('?') != std::string::npos; }
+
 std::string PlainTrim(std::string text) {
     while (!text.empty() && (text.back() == '.' || static_cast<unsigned char>(text.back()) < 33)) text.pop_back();
     return text;
@@ -132,6 +147,9 @@ public:
         for (char& c : key)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return true;
+    }
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
+        return fs_.SameNameIgnoringCase(a, b);
     }
     bool IsLeadByte(unsigned char byte) override { return fs_.IsLeadByte(byte); }
 
@@ -201,6 +219,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 struct Scenario {
     bool dbcs = false;
+    char rendered = 0;  // what '~' in a stored name is handed out as, or 0
     std::string folderText;
     std::string fileName;
 };
@@ -215,6 +234,19 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     Scenario s;
     s.dbcs = in.ConsumeBool();
     if (s.dbcs) fs.UseCodePage932();
+    // A conversion with best fit turns characters into separators; one
+    // without it gives '?'. '~' in a stored name stands for such a character.
+    const char kRendered[] = {0, '\\', '/', ':', '?', '*'};
+    s.rendered = kRendered[in.ConsumeIntegralInRange<std::size_t>(0, sizeof kRendered - 1)];
+    if (s.rendered != 0) {
+        const char to = s.rendered;
+        fs.HandOutNamesAs([to](const std::string& stored) {
+            std::string name = stored;
+            for (char& c : name)
+                if (c == '~') c = to;
+            return name;
+        });
+    }
 
     std::vector<std::string> folders = {"C:\\", "D:\\", "\\\\SRV\\SHARE"};
     std::vector<std::string> files;
@@ -306,24 +338,31 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
     for (const DirEntry& e : entries) {
         if ((e.attributes & (attr::kHidden | attr::kSystem | attr::kVolume)) != 0) continue;
         if ((e.attributes & attr::kDirectory) == 0 || e.name == "." || e.name == "..") continue;
-        // Insert at its place, after equal names that are shorter; a name
-        // equal to one of its own length already there (a case variant) is
-        // dropped.
-        std::size_t at = 0;
+        // Dropped when an earlier kept name is equal to it and the same name
+        // but for letter case, unless either holds '?' (a character the code
+        // page lacks). Otherwise inserted at its place, after equal names
+        // that are not longer.
         bool variant = false;
-        for (; at < expected.size(); ++at) {
-            const int c = fs.CompareNoCase(e.name, expected[at]);
-            if (c == 0 && e.name.size() == expected[at].size()) {
+        for (const std::string& kept : expected) {
+            if (fs.CompareNoCase(e.name, kept) == 0 && SameNoCase(e.name, kept) && !HoldsQuestionMark(e.name) &&
+                !HoldsQuestionMark(kept)) {
                 variant = true;
                 break;
             }
+        }
+        if (variant) continue;
+        std::size_t at = 0;
+        for (; at < expected.size(); ++at) {
+            const int c = fs.CompareNoCase(e.name, expected[at]);
             if (c < 0 || (c == 0 && e.name.size() < expected[at].size())) break;
         }
-        if (!variant) expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e.name);
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e.name);
     }
     Expect(names == expected, "listing of [" + s.folderText + "] in " + listed);
-    for (const std::string& name : names)
-        Expect(!name.empty() && !HoldsBackslash(name, s.dbcs), "a plain name: [" + name + "]");
+    for (const std::string& name : names) {
+        Expect(!name.empty(), "a name");
+        if (s.rendered == 0) Expect(!HoldsBackslash(name, s.dbcs), "a plain name: [" + name + "]");
+    }
 }
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
@@ -350,16 +389,28 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         return;
     }
     Expect(!refused, "the run goes to its end");
-    Expect(window.lines.size() == n && copies.size() == n, "one line and one copy per name");
+    std::size_t plain = 0;
+    for (const std::string& name : names) plain += IsPlainName(name, s.dbcs) ? 1 : 0;
+    Expect(window.lines.size() == n, "one line per name");
+    Expect(copies.size() == plain, "one copy per plain name, none for the others");
     std::size_t copied = 0;
     std::size_t failed = 0;
+    std::size_t next = 0;  // the next copy call
     for (std::size_t i = 0; i < n; ++i) {
-        const auto& copy = copies[i];
+        const std::string source = prefix + names[i] + "\\" + s.fileName;
+        const std::string target = prefix + names[i] + extension;
+        const std::string head = source + " -> " + target;
+        if (!IsPlainName(names[i], s.dbcs)) {
+            ++failed;
+            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(123)),
+                   "line of a name that is no plain name: " + window.lines[i]);
+            continue;
+        }
+        Expect(next < copies.size(), "a copy for a plain name");
+        const auto& copy = copies[next++];
         Expect(copy.source.compare(0, prefix.size(), prefix) == 0, "source begins with the prefix: " + copy.source);
-        Expect(copy.source == prefix + names[i] + "\\" + s.fileName, "source path " + copy.source);
-        Expect(copy.target == prefix + names[i] + extension, "target path " + copy.target);
-        Expect(!HoldsBackslash(copy.target.substr(prefix.size()), s.dbcs), "target directly in the folder");
-        const std::string head = copy.source + " -> " + copy.target;
+        Expect(copy.source == source, "source path " + copy.source);
+        Expect(copy.target == target, "target path " + copy.target);
         if (copy.result == 0) {
             ++copied;
             Expect(window.lines[i] == "Copiado: " + head, "line " + window.lines[i]);
@@ -368,6 +419,14 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
             Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(copy.result)),
                    "line " + window.lines[i]);
         }
+    }
+    // Every copy reads inside a subfolder and writes directly in the folder.
+    for (const auto& copy : copies) {
+        Expect(copy.target.compare(0, prefix.size(), prefix) == 0, "target begins with the prefix: " + copy.target);
+        Expect(!HoldsBackslash(copy.target.substr(prefix.size()), s.dbcs), "target directly in the folder");
+        const std::string rest = copy.source.substr(prefix.size());
+        Expect(rest.compare(0, 1, "\\") != 0 && IsPlainName(rest.substr(0, rest.size() - s.fileName.size() - 1), s.dbcs),
+               "source inside one subfolder: " + copy.source);
     }
     Expect(copied + failed == n, "counts add up");
     Expect(window.panels[0] == "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed),

@@ -11,6 +11,7 @@
 #include <unwind.h>
 #endif
 
+#include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Forms.h"
 
@@ -55,7 +56,7 @@ std::string WithClosingPeriod(const std::string& message) {
 }
 
 std::wstring FromUtf8(const std::string& text) { return Widen(text, CP_UTF8); }
-std::wstring FromAnsi(const std::string& text) { return Widen(text, CP_ACP); }
+std::wstring FromAnsi(const std::string& text) { return rtl::WideFromAnsi(text); }
 
 void RestrictDllSearch() {
     // Resolved at run time: older systems lack it, and then the safe search

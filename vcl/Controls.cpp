@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"
 
@@ -155,9 +156,11 @@ void TEdit::Create(TContainer& parent, int id, const Rect& bounds96) {
 }
 
 std::string TEdit::Text() const {
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-    return text;
+    // Read wide and converted without best fit: a character the code page
+    // lacks becomes '?', never another character.
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
+    return rtl::AnsiFromWide(text);
 }
 
 void TEdit::Command(int code) {
@@ -194,7 +197,8 @@ void TMemo::Flush() {
     if (pending_.empty()) return;
     const LRESULT end = GetWindowTextLengthW(handle_);
     SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
-    SendMessageA(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(pending_.c_str()));
+    const std::wstring wide = rtl::WideFromAnsi(pending_);
+    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
     SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
     // A run does not return to the message loop: show the batch now.
     UpdateWindow(handle_);
@@ -296,7 +300,8 @@ void TStatusBar::SetPanelText(int panel, const std::string& ansi) {
     auto& held = texts_.at(static_cast<std::size_t>(panel));
     if (held == ansi) return;
     held = ansi;
-    SendMessageA(handle_, SB_SETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(held.c_str()));
+    const std::wstring wide = rtl::WideFromAnsi(held);
+    SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
 std::string TStatusBar::PanelText(int panel) const {

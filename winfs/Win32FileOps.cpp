@@ -5,48 +5,64 @@
 #endif
 #include <windows.h>
 
-std::string Win32FileOps::CurrentFolder() {
-    std::string folder(MAX_PATH, '\0');
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
-    if (length >= folder.size()) {
-        folder.resize(length);
-        length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), folder.data());
+#include "rtl/AnsiText.h"
+
+namespace {
+
+// Read through the wide function and converted without best fit: an ANSI
+// function would fit every character the code page lacks to another one.
+template <typename Call>
+std::string WideResult(Call call) {
+    std::wstring text(MAX_PATH, L'\0');
+    DWORD length = call(static_cast<DWORD>(text.size()), text.data());
+    if (length >= text.size()) {
+        text.resize(length);
+        length = call(static_cast<DWORD>(text.size()), text.data());
     }
-    folder.resize(length < folder.size() ? length : 0);
-    return folder;
+    if (length == 0 || length >= text.size()) return {};
+    text.resize(length);
+    return rtl::AnsiFromWide(text);
+}
+
+}  // namespace
+
+std::string Win32FileOps::CurrentFolder() {
+    return WideResult([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
 }
 
 bool Win32FileOps::FullPath(const std::string& path, std::string& full) {
-    full.assign(MAX_PATH, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
-    if (length == 0 || length >= full.size()) {
-        full.clear();
-        return false;
-    }
-    full.resize(length);
-    return true;
+    std::wstring wide;
+    full.clear();
+    if (!rtl::WideFromAnsi(path, wide) || wide.empty()) return false;
+    full = WideResult([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    return !full.empty();
 }
 
+// The A functions serve where a path goes in: the system's conversion of an
+// ANSI text to wide is exact.
 bool Win32FileOps::EnterFolder(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) != FALSE; }
 
 bool Win32FileOps::ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    std::wstring wide;
+    if (!rtl::WideFromAnsi(pattern, wide)) return false;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(wide.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return false;
+    // Each name converted here: a name longer than an ANSI find record or
+    // one the code page cannot hold is handed over all the same (with '?'),
+    // and never ends the enumeration.
     do {
-        entries.push_back(DirEntry{data.cFileName, data.dwFileAttributes});
-    } while (FindNextFileA(find, &data));
+        entries.push_back(DirEntry{rtl::AnsiFromWide(data.cFileName), data.dwFileAttributes});
+    } while (FindNextFileW(find, &data));
     FindClose(find);
     return true;
 }
 
 bool Win32FileOps::IsFile(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    std::wstring wide;
+    if (!rtl::WideFromAnsi(path, wide)) return false;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(wide.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return false;
     FindClose(find);
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -67,8 +83,11 @@ std::string Win32FileOps::ErrorText(std::uint32_t code) {
     return std::string(buffer, length);
 }
 
+// The locale functions read an A text in the locale's own code page unless
+// told to take the process's: under the UTF-8 code page "ABC" would sort
+// after "\xC3\xA9t\xC3\xA9" read as code page 1252.
 int Win32FileOps::CompareNoCase(const std::string& a, const std::string& b) {
-    const int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+    const int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | LOCALE_USE_CP_ACP, a.data(), static_cast<int>(a.size()),
                                       b.data(), static_cast<int>(b.size()));
     return result - CSTR_EQUAL;
 }
@@ -76,7 +95,7 @@ int Win32FileOps::CompareNoCase(const std::string& a, const std::string& b) {
 bool Win32FileOps::SortKey(const std::string& name, std::string& key) {
     // The key of the same locale and flags as CompareNoCase: comparing two
     // keys byte by byte gives what CompareStringA gives for the names.
-    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+    const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE | LOCALE_USE_CP_ACP;
     const int length = static_cast<int>(name.size());
     // LCMapStringA refuses an empty text; its key sorts before every other.
     if (length == 0) {
@@ -96,6 +115,14 @@ bool Win32FileOps::SortKey(const std::string& name, std::string& key) {
     }
     key.resize(static_cast<std::size_t>(size));
     return true;
+}
+
+bool Win32FileOps::SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    std::wstring wa;
+    std::wstring wb;
+    if (!rtl::WideFromAnsi(a, wa) || !rtl::WideFromAnsi(b, wb)) return a == b;
+    return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 bool Win32FileOps::IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }

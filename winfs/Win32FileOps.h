@@ -1,5 +1,7 @@
-// The file operations of the listing and the copy run over the Win32 ANSI
-// functions.
+// The file operations of the listing and the copy run over Win32. Names
+// come from the wide functions and are converted to the ANSI code page
+// without best fit; paths go to the ANSI functions where the conversion to
+// wide is exact anyway.
 #pragma once
 
 #include "copy/FileOps.h"
@@ -15,5 +17,6 @@ public:
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
     bool IsLeadByte(unsigned char byte) override;
 };

@@ -108,9 +108,9 @@ TEST_F(HostileInputTest, AwkwardNames) {
 }
 
 TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
-    // The A functions see such names as the code page renders them: Łódź as
-    // Lódz (the system's closest fit), 日本 as ??. Neither opens the folder,
-    // so the copy fails and nothing is written.
+    // Such names are listed with '?' for what the code page lacks, never
+    // with the system's closest fit: Łódź as ?ód?, not Lódz, 日本 as ??.
+    // Neither is a valid name, so nothing is read or written for them.
     if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
     tree.Folder("d");
     const std::wstring polish = L"d\\\x141\xF3" L"d\x17A";
@@ -128,7 +128,7 @@ TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
     Run(window);
 
     const Lines expected = {ErrorLine(l + "\\??\\acta.pdf", l + "\\??.pdf", "Invalid name"),
-                            ErrorLine(l + "\\L\xF3" "dz\\acta.pdf", l + "\\L\xF3" "dz.pdf", "Path not found"),
+                            ErrorLine(l + "\\?\xF3" "d?\\acta.pdf", l + "\\?\xF3" "d?.pdf", "Invalid name"),
                             CopiedLine(l + "\\z\\acta.pdf", l + "\\z.pdf")};
     EXPECT_EQ(window.log, expected);
     EXPECT_EQ(window.panels[0], CountsText(1, 2));

@@ -310,6 +310,10 @@ void MemFileSystem::UseSortKeys(std::function<std::string(const std::string&)> k
     sortKey_ = std::move(key);
 }
 
+void MemFileSystem::HandOutNamesAs(std::function<std::string(const std::string&)> render) {
+    render_ = std::move(render);
+}
+
 void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { leadBytes_.emplace_back(first, last); }
 
 void MemFileSystem::UseCodePage932() {
@@ -385,7 +389,8 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
         }
     }
     for (const auto& child : folder->children) {
-        if (Matches(child->name, mask)) found.push_back(DirEntry{child->name, child->attributes});
+        if (Matches(child->name, mask))
+            found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
     }
     if (found.empty()) return false;
     entries.insert(entries.end(), found.begin(), found.end());
@@ -476,5 +481,7 @@ bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
     key = sortKey_ ? sortKey_(name) : LowerAll(name);
     return true;
 }
+
+bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
 
 bool MemFileSystem::IsLeadByte(unsigned char byte) { return LeadByte(byte); }

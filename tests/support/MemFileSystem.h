@@ -21,6 +21,10 @@
 //   "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
 //   SetComparison gives another order.
+// - SameNameIgnoringCase is the lookup's own rule: equal but for ASCII
+//   letter case.
+// - ListEntries hands out the stored names, unless HandOutNamesAs says how
+//   a conversion to the code page renders them.
 // - IsLeadByte is false for every byte until lead-byte ranges are added.
 //
 // Setting-up calls throw std::invalid_argument for a path they cannot use.
@@ -80,6 +84,11 @@ public:
     // the name, or without one the lower-case bytes, which order like the
     // default CompareNoCase. Without this call SortKey gives none.
     void UseSortKeys(std::function<std::string(const std::string&)> key = {});
+    // ListEntries hands out `render` of each stored name, as a conversion
+    // from wide names would: one with best fit can turn a character into a
+    // backslash, a slash or a colon; one without it gives '?' for what the
+    // code page lacks. The stored names stay what they are.
+    void HandOutNamesAs(std::function<std::string(const std::string&)> render);
     // Bytes first..last begin a double-byte character.
     void AddLeadByteRange(unsigned char first, unsigned char last);
     // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
@@ -106,6 +115,7 @@ public:
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
     bool IsLeadByte(unsigned char byte) override;
 
 private:
@@ -140,5 +150,6 @@ private:
     std::function<int(const std::string&, const std::string&)> compare_;
     bool sortKeys_ = false;
     std::function<std::string(const std::string&)> sortKey_;
+    std::function<std::string(const std::string&)> render_;
     std::vector<CopyCall> copies_;
 };

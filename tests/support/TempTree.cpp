@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "rtl/AnsiText.h"
+
 namespace {
 
 std::wstring Wide(const std::string& ansi) {
@@ -17,13 +19,20 @@ std::wstring Wide(const std::string& ansi) {
     return wide;
 }
 
-std::string Ansi(const std::wstring& wide) {
-    if (wide.empty()) return {};
+std::string Ansi(const std::wstring& wide) { return rtl::AnsiFromWide(wide); }
+
+// The name as a snapshot key: its ANSI form when the code page holds it;
+// otherwise its UTF-8 form behind a mark, so that no two names share a key
+// and none equals the key of a name the code page holds.
+std::string Key(const std::wstring& wide) {
+    bool lossy = false;
+    std::string ansi = rtl::AnsiFromWide(wide, &lossy);
+    if (!lossy) return ansi;
     const int n =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
-    return ansi;
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return "<utf-8>" + utf8;
 }
 
 // The path exactly as given: no dots or blanks dropped, no length limit.
@@ -62,7 +71,7 @@ void RemoveAll(const std::wstring& path) {
 void Walk(const std::wstring& folder, const std::string& relative, Snapshot& out) {
     ForEachEntry(folder, [&](const std::wstring& name, DWORD attributes) {
         const std::wstring full = folder + L"\\" + name;
-        const std::string key = relative.empty() ? Ansi(name) : relative + "\\" + Ansi(name);
+        const std::string key = relative.empty() ? Key(name) : relative + "\\" + Key(name);
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             out[key] = std::nullopt;
             Walk(full, key, out);

@@ -463,6 +463,112 @@ TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed
     }
 }
 
+// Names as a conversion from wide names can hand them over: with best fit a
+// fullwidth reverse solidus becomes a backslash, a division slash a slash, a
+// fullwidth colon a colon; without it a character the code page lacks is
+// '?'. Stored here with stand-ins: '#' for the backslash, '%' the slash, ';'
+// the colon, '~' the question mark and '^' the star.
+std::string AsConverted(const std::string& stored) {
+    std::string name = stored;
+    for (char& c : name) {
+        switch (c) {
+        case '#': c = '\\'; break;
+        case '%': c = '/'; break;
+        case ';': c = ':'; break;
+        case '~': c = '?'; break;
+        case '^': c = '*'; break;
+        default: break;
+        }
+    }
+    return name;
+}
+
+TEST(CopyRunConvertedNames, ANameThatIsNoPlainNameTouchesNothingAndGetsItsLine) {
+    // Each such name would reach another file as a path: a#b as a\b copies
+    // the real a\b\acta.pdf over the real a\b.pdf; x#..#..#fuera leaves the
+    // folder altogether.
+    MemFileSystem fs;
+    fs.AddFile("C:\\datos\\a\\b\\acta.pdf", "inner b");
+    fs.AddFile("C:\\datos\\a\\b.pdf", "beside b");
+    fs.AddFile("C:\\datos\\c\\d\\acta.pdf", "inner d");
+    fs.AddFile("C:\\datos\\c\\d.pdf", "beside d");
+    fs.AddFile("C:\\fuera\\acta.pdf", "outside");
+    for (const char* stored : {"a#b", "c%d", "x#..#..#fuera", "e;f", "~elta", "^", "z"})
+        fs.AddFile(std::string("C:\\datos\\") + stored + "\\acta.pdf", std::string("own ") + stored);
+    fs.HandOutNamesAs(AsConverted);
+    const Files before = fs.Files();
+
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs);
+
+    const auto invalid = [](const std::string& name) {
+        return "Error: C:\\datos\\" + name + "\\acta.pdf -> C:\\datos\\" + name + ".pdf<--> Invalid name";
+    };
+    const Lines expected = {invalid("*"),
+                            invalid("?elta"),
+                            "Error: C:\\datos\\a\\acta.pdf -> C:\\datos\\a.pdf<--> File not found",
+                            invalid("a\\b"),
+                            "Error: C:\\datos\\c\\acta.pdf -> C:\\datos\\c.pdf<--> File not found",
+                            invalid("c/d"),
+                            invalid("e:f"),
+                            invalid("x\\..\\..\\fuera"),
+                            "Copiado: C:\\datos\\z\\acta.pdf -> C:\\datos\\z.pdf"};
+    EXPECT_EQ(window.log, expected);
+    EXPECT_EQ(window.panels[0], "OK: 1 | E: 8");
+    // Only the plain names reached the file system.
+    ASSERT_EQ(fs.Copies().size(), 3u);
+    EXPECT_EQ(fs.Copies()[0].source, "C:\\datos\\a\\acta.pdf");
+    EXPECT_EQ(fs.Copies()[1].source, "C:\\datos\\c\\acta.pdf");
+    EXPECT_EQ(fs.Copies()[2].source, "C:\\datos\\z\\acta.pdf");
+    EXPECT_EQ(fs.Files(), Expected(before, {{"C:\\datos\\z.pdf", "own z"}}));
+}
+
+TEST(CopyRunConvertedNames, ABackslashByteInsideADoubleByteCharacterIsNoSeparator) {
+    // In code page 932 the second byte of a character can be 0x5C.
+    MemFileSystem fs;
+    fs.UseCodePage932();
+    const std::string so = "\x83\x5C";
+    fs.AddFile("C:\\datos\\" + so + "\\acta.pdf", "so");
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs);
+    EXPECT_EQ(window.log, Lines{"Copiado: C:\\datos\\" + so + "\\acta.pdf -> C:\\datos\\" + so + ".pdf"});
+    EXPECT_EQ(fs.Contents("C:\\datos\\" + so + ".pdf"), "so");
+}
+
+TEST(CopyRunConvertedNames, NamesBeyondAnAnsiFindRecordAreListedAndCopiedWhole) {
+    // 255 characters that take three bytes each in UTF-8: 765 bytes, more
+    // than the 260 of an ANSI find record. The names after it still come.
+    std::string longest;
+    for (int i = 0; i < 255; ++i) longest += "\xE6\x97\xA5";
+    ASSERT_EQ(longest.size(), 765u);
+    MemFileSystem fs;
+    fs.AddFile("C:\\datos\\a\\acta.pdf", "a");
+    fs.AddFile("C:\\datos\\" + longest + "\\acta.pdf", "long");
+    fs.AddFile("C:\\datos\\b\\acta.pdf", "b");
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs);
+    const auto copied = [](const std::string& name) {
+        return "Copiado: C:\\datos\\" + name + "\\acta.pdf -> C:\\datos\\" + name + ".pdf";
+    };
+    EXPECT_EQ(window.log, (Lines{copied("a"), copied("b"), copied(longest)}));
+    EXPECT_EQ(fs.Contents("C:\\datos\\" + longest + ".pdf"), "long");
+}
+
+TEST(CopyRunFolderText, AFolderTextWithSlashesCopiesAsTheOneWithBackslashes) {
+    const std::string line = "Copiado: C:\\casos\\datos\\s\\acta.pdf -> C:\\casos\\datos\\s.pdf";
+    for (const std::string text : {"C:\\casos\\datos", "C:/casos/datos", "C:\\casos/datos", "C:\\casos/datos/"}) {
+        SCOPED_TRACE(text);
+        MemFileSystem fs;
+        fs.AddFile("C:\\casos\\datos\\s\\acta.pdf", "s");
+        fs.SetCurrentFolder("C:\\");
+        RecordingWindow window(text, "acta.pdf");
+        RunCopy(window, fs);
+        EXPECT_EQ(window.log, Lines{line});
+        EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
+        EXPECT_EQ(fs.Contents("C:\\casos\\datos\\s.pdf"), "s");
+    }
+}
+
 TEST(CopyRunFolderText, TheSecondRunOfARelativeTextCopiesInTheFolderItLists) {
     // C:\R\N holds k1 and N; C:\R\N\N holds k2.
     MemFileSystem fs;

@@ -157,6 +157,19 @@ TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualAreAllListedCaseVariantsOnce
         {"the soft-hyphen name enumerated first", {"a\xAD" "b", "AB", "ab"}, {"AB", "a\xAD" "b"}},
         {"among other names", {"zeta", "Strasse", "alfa", "Stra\xDF" "e", "STRASSE"},
          {"alfa", "Stra\xDF" "e", "Strasse", "zeta"}},
+        {"soft hyphens in different places: equal, of the same length, two folders",
+         {"a\xAD" "bc", "ab\xAD" "c"},
+         {"a\xAD" "bc", "ab\xAD" "c"}},
+        {"the same the other way round", {"ab\xAD" "c", "a\xAD" "bc"}, {"ab\xAD" "c", "a\xAD" "bc"}},
+        {"soft hyphens in different places and a case variant of the second",
+         {"a\xAD" "bc", "ab\xAD" "c", "AB\xAD" "C", "A\xAD" "BC"},
+         {"a\xAD" "bc", "ab\xAD" "c"}},
+        {"a case variant enumerated between the others is compared with every kept one",
+         {"ab\xAD" "c", "a\xAD" "bc", "AB\xAD" "C"},
+         {"ab\xAD" "c", "a\xAD" "bc"}},
+        {"'?' stands for characters the code page lacks: never a case variant",
+         {"?elta", "?ELTA", "alfa"},
+         {"?elta", "?ELTA", "alfa"}},
     };
     for (const bool keyed : {false, true}) {
         for (const auto& c : cases) {
@@ -274,7 +287,12 @@ TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
         {"a folder that cannot be listed", "C:\\Prog", "C:\\Muda", {}, "C:\\Muda"},
         {"a hidden and system folder is still listed", "C:\\Prog", "C:\\$Recycle.Bin", {"S-1"}, "C:\\$Recycle.Bin"},
         {"empty text", "C:\\Prog\\Fotos", "", {}, "C:\\Prog\\Fotos"},
-        {"trailing slash: the name keeps the slash", "C:\\Prog", "C:\\Prog\\Fotos/", {}, "C:\\Prog\\Fotos"},
+        {"trailing slash: resolved, the slash is a backslash", "C:\\Prog", "C:\\Prog\\Fotos/", {"2023", "2024"},
+         "C:\\Prog\\Fotos"},
+        {"slashes from a drive root", "C:\\Datos", "C:/Prog/Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"a slash after backslashes", "C:\\Datos", "C:\\Prog/Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
+        {"a slash in a share path", "C:\\Prog", "\\\\srv\\share\\a/b", {"b1", "b2"}, "\\\\srv\\share\\a\\b"},
+        {"a slash with dot-dot", "C:\\Datos", "C:\\Prog\\Bin/../Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": \"" + c.text + "\" from " + c.start);
@@ -299,6 +317,10 @@ TEST_F(FolderTexts, ResolvesRelativeAndDriveTextsButLeavesRootedPathsAsTyped) {
         {"relative on a share", "\\\\srv\\share\\a", "b", "\\\\srv\\share\\a\\b"},
         {"from a drive root: as typed", "C:\\Prog", "C:\\Prog\\.\\Fotos\\", "C:\\Prog\\.\\Fotos\\"},
         {"share: as typed", "C:\\Prog", "\\\\srv\\share\\a\\..\\a", "\\\\srv\\share\\a\\..\\a"},
+        {"from a drive root with slashes", "C:\\Prog", "C:/Datos/Zeta", "C:\\Datos\\Zeta"},
+        {"from a drive root, a slash further on", "C:\\Prog", "C:\\Datos/Zeta", "C:\\Datos\\Zeta"},
+        {"share with a slash", "C:\\Prog", "\\\\srv\\share/a", "\\\\srv\\share\\a"},
+        {"relative with a slash", "C:\\Prog", "Fotos/2023", "C:\\Prog\\Fotos\\2023"},
         {"empty", "C:\\Prog", "", ""},
     };
     for (const auto& c : cases) {

@@ -188,6 +188,24 @@ std::string QuorvaneProcess::PanelText(int panel) const {
     return text;
 }
 
+RECT QuorvaneProcess::PanelRect(int panel) const {
+    RECT rect{};
+    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE,
+                                  PAGE_READWRITE);
+    if (!remote) {
+        ADD_FAILURE() << "VirtualAllocEx failed with " << GetLastError();
+        return rect;
+    }
+    DWORD_PTR result = 0;
+    SIZE_T read = 0;
+    const bool ok = SendMessageTimeoutA(Control(IDC_BE), SB_GETRECT, panel, reinterpret_cast<LPARAM>(remote),
+                                        SMTO_NORMAL, kStepTimeoutMs, &result) &&
+                    result != 0 && ReadProcessMemory(process_.hProcess, remote, &rect, sizeof rect, &read);
+    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+    if (!ok) ADD_FAILURE() << "SB_GETRECT of panel " << panel << " failed";
+    return rect;
+}
+
 namespace {
 
 int ProgressQuery(HWND bar, UINT message, WPARAM wParam) {

@@ -209,11 +209,12 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
         const RECT bottom = ClientToScreenRect(status, RECT{part.left + 4, part.bottom - 1, part.left + 24, part.bottom});
         const Pixels topRow = Settled(*program, top), bottomRow = Settled(*program, bottom);
         ASSERT_EQ(topRow.size(), bottomRow.size());
-        for (std::size_t x = 0; x < topRow.size(); ++x) {
-            SCOPED_TRACE(testing::Message() << "x " << x << ": top " << std::hex << topRow[x] << ", bottom "
-                                            << bottomRow[x]);
-            EXPECT_LT(Brightness(topRow[x]) + 60, Brightness(bottomRow[x]));
-        }
+        std::size_t notDarker = 0, first = 0;
+        for (std::size_t x = 0; x < topRow.size(); ++x)
+            if (Brightness(topRow[x]) + 60 >= Brightness(bottomRow[x]) && notDarker++ == 0) first = x;
+        EXPECT_EQ(0u, notDarker) << "of " << topRow.size() << " pixels along the edges, the top one is not darker "
+                                 << "than the bottom one; the first: top " << std::hex << topRow[first]
+                                 << ", bottom " << bottomRow[first];
     }
 }
 

@@ -100,11 +100,14 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
 }
 
 void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
-    if (newDpi <= 0 || newDpi == dpi_) return;
-    std::vector<HFONT> old = std::move(fonts_);
-    fonts_.clear();
-    HFONT font = CreatePointFont(L"MS Sans Serif", 8, newDpi);
-    ChangeChildrenDpi(newDpi, font);
+    if (newDpi <= 0) return;
+    std::vector<HFONT> old;
+    if (newDpi != dpi_) {
+        old = std::move(fonts_);
+        fonts_.clear();
+        HFONT font = CreatePointFont(L"MS Sans Serif", 8, newDpi);
+        ChangeChildrenDpi(newDpi, font);
+    }
     if (suggested)
         SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

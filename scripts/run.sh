@@ -49,8 +49,28 @@ for _ in $(seq 1 300); do
   sleep 0.2
 done
 sleep 1
+# A run over a small demo folder, typed as a user would, so that the
+# screenshot shows the window after a run: the log, the counts and the full
+# progress bar in its segments.
+demo="$build/run-demo"
+rm -rf "$demo"
+for name in 2023 2024 Beta; do
+  mkdir -p "$demo/$name"
+  printf 'acta %s\n' "$name" >"$demo/$name/acta.pdf"
+done
+mkdir -p "$demo/alfa"
+xdotool type --delay 20 "Z:$(printf '%s' "$demo" | tr / '\\')"
+xdotool key Tab
+xdotool type --delay 20 acta.pdf
+xdotool key alt+i
+for _ in $(seq 1 50); do
+  [ -f "$demo/Beta.pdf" ] && break
+  sleep 0.2
+done
+sleep 1
 shot="$build/quorvane-screenshot.png"
 import -window root "$shot"
-echo "run: Quorvane is running on the virtual display; screenshot saved to $shot"
+echo "run: Quorvane is running on the virtual display; it copied acta.pdf out of the subfolders of $demo;"
+echo "run: screenshot saved to $shot"
 wineserver -k >/dev/null 2>&1 || true
 wait "$pid" 2>/dev/null || true

@@ -46,6 +46,9 @@ quorvane_prepare_prefix() {
   # Wine manages the windows itself: no 2 s waits, real maximise/minimise.
   "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  # Visual styles on, as in a fresh prefix and on Windows 10 and 11: the
+  # tests see what a themed system draws.
+  "$run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 1 /f >/dev/null 2>&1
   # No browser may open from a test.
   "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d 'quorvane-no-browser' /f >/dev/null 2>&1
   WINEPREFIX="$prefix" "$run" wineserver -w 2>/dev/null || true

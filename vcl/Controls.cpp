@@ -1,7 +1,10 @@
 #include "vcl/Controls.h"
 
+#include <uxtheme.h>
+
 #include <algorithm>
 #include <cwctype>
+#include <map>
 
 #include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
@@ -18,16 +21,42 @@ bool MouseButtonDown() {
            (GetKeyState(VK_MBUTTON) & 0x8000) != 0;
 }
 
-// The system's status-bar font, made once for the life of the process.
-HFONT StatusFont() {
-    static HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof(metrics);
-        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return HFONT{};
-        return CreateFontIndirectW(&metrics.lfStatusFont);
-    }();
+// Whether the message being handled is a mouse button pressed on `hwnd`
+// itself, not one pressed on the caption or frame that activates the window.
+bool ClickedOn(HWND hwnd) {
+    if (!MouseButtonDown()) return false;
+    const DWORD at = GetMessagePos();
+    const POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    return WindowFromPoint(p) == hwnd;
+}
+
+// The system's status-bar font at a resolution, made once per resolution
+// for the life of the process. Older systems give the metrics only at the
+// system resolution; they are scaled from it.
+HFONT StatusFont(int dpi) {
+    static std::map<int, HFONT> fonts;
+    HFONT& font = fonts[dpi];
+    if (font) return font;
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, static_cast<UINT>(dpi))) {
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
+        HDC screen = GetDC(nullptr);
+        const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        metrics.lfStatusFont.lfHeight = RescaleValue(metrics.lfStatusFont.lfHeight, systemDpi, dpi);
+    }
+    font = CreateFontIndirectW(&metrics.lfStatusFont);
     return font;
 }
+
+// Standard controls drawn without visual styles, as the window was designed:
+// a segmented progress bar, status panels with lowered bevels. A blank, not
+// an empty string: Wine 8 keeps the theme for an empty one.
+void DrawWithoutVisualStyles(HWND hwnd) { SetWindowTheme(hwnd, L" ", L" "); }
 
 // The halftone brush of the splitter's outline.
 HBRUSH PatternBrush() {
@@ -46,8 +75,21 @@ HBRUSH PatternBrush() {
 // ---- TControl
 
 void TControl::SetBounds(const Rect& r) {
+    const bool resized = r.width != bounds.width || r.height != bounds.height;
     bounds = r;
-    MoveWindow(handle_, r.left, r.top, r.width, r.height, TRUE);
+    // Without SWP_NOCOPYBITS the system keeps the pixels of the old size and
+    // asks for only the uncovered strip: a centred or wrapped text, a frame
+    // or the status panels would show old and new drawing side by side.
+    const UINT copy = resized && redrawWholeOnResize_ ? SWP_NOCOPYBITS : 0;
+    SetWindowPos(handle_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE | copy);
+}
+
+void TControl::ChangeDpi(int oldDpi, int newDpi) {
+    Placement place = PlaceAtDpi(declared96_, parent_->Width96(), newDpi);
+    if (userHeight) place.bounds.height = RescaleValue(bounds.height, oldDpi, newDpi);
+    rightMargin = place.rightMargin;
+    if (parent_->Font()) SetFont(parent_->Font());
+    SetBounds(place.bounds);
 }
 
 std::wstring TControl::Caption() const {
@@ -59,10 +101,10 @@ std::wstring TControl::Caption() const {
 void TControl::CreateChild(TContainer& parent, const wchar_t* className, const std::wstring& text, DWORD style,
                            DWORD exStyle, int id, const Rect& bounds96) {
     parent_ = &parent;
-    bounds = ScaleRect(bounds96, parent.Dpi());
-    RECT client{};
-    GetClientRect(parent.Handle(), &client);
-    rightMargin = client.right - bounds.Right();
+    declared96_ = bounds96;
+    const Placement place = PlaceAtDpi(bounds96, parent.Width96(), parent.Dpi());
+    bounds = place.bounds;
+    rightMargin = place.rightMargin;
     handle_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds.left,
                               bounds.top, bounds.width, bounds.height, parent.Handle(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
@@ -115,6 +157,14 @@ void TContainer::Register(TControl* control) {
     if (parent_) parent_->Register(control);
 }
 
+void TContainer::ChangeChildrenDpi(int newDpi, HFONT font) {
+    const int oldDpi = dpi_;
+    dpi_ = newDpi;
+    font_ = font;
+    for (TControl* child : children_) child->ChangeDpi(oldDpi, newDpi);
+    Realign();
+}
+
 void TContainer::Realign() {
     RECT client{};
     GetClientRect(handle_, &client);
@@ -130,6 +180,7 @@ void TContainer::Realign() {
 // ---- TLabel, TStaticText
 
 void TLabel::Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption, DWORD style) {
+    redrawWholeOnResize_ = true;
     CreateChild(parent, L"STATIC", caption, style, 0, id, bounds96);
 }
 
@@ -146,6 +197,7 @@ HBRUSH TLabel::CtlColor(HDC dc) {
 }
 
 void TStaticText::Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption) {
+    redrawWholeOnResize_ = true;
     CreateChild(parent, L"STATIC", caption, SS_LEFT | WS_BORDER, 0, id, bounds96);
 }
 
@@ -164,8 +216,10 @@ std::string TEdit::Text() const {
 }
 
 void TEdit::Command(int code) {
-    // Focus that arrives by a click keeps the caret where the click put it.
-    if (code == EN_SETFOCUS && !MouseButtonDown()) SelectAll();
+    // Focus that arrives by a click into the field keeps the caret where the
+    // click put it; any other way in (Tab, activating the window, a click on
+    // its caption or frame) selects the whole text.
+    if (code == EN_SETFOCUS && !ClickedOn(handle_)) SelectAll();
 }
 
 // ---- TMemo
@@ -239,7 +293,11 @@ namespace {
 }  // namespace
 
 void TProgressBar::Create(TContainer& parent, int id, const Rect& bounds96) {
+    redrawWholeOnResize_ = true;
     CreateChild(parent, PROGRESS_CLASSW, L"", 0, 0, id, bounds96);
+    // Themed, the bar is one smooth fill that Windows animates towards each
+    // new position, through messages a run does not handle while it works.
+    DrawWithoutVisualStyles(handle_);
     SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
     SendMessageW(handle_, PBM_SETPOS, 0, 0);
 }
@@ -283,17 +341,30 @@ void TProgressBar::SetPosition(int value) {
 // ---- TStatusBar
 
 void TStatusBar::Create(TContainer& parent, int id, const Rect& bounds96, const std::vector<int>& panelWidths96) {
+    redrawWholeOnResize_ = true;
     CreateChild(parent, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, id, bounds96);
-    SetFont(StatusFont());
+    DrawWithoutVisualStyles(handle_);
+    SetFont(StatusFont(parent.Dpi()));
+    panelWidths96_ = panelWidths96;
+    SetParts(parent.Dpi());
+    texts_.assign(panelWidths96.size(), std::string());
+}
+
+void TStatusBar::SetParts(int dpi) {
     std::vector<int> edges;
     int right = 0;
-    for (std::size_t i = 0; i + 1 < panelWidths96.size(); ++i) {
-        right += panelWidths96[i];
-        edges.push_back(ScaleValue(right, parent.Dpi()));
+    for (std::size_t i = 0; i + 1 < panelWidths96_.size(); ++i) {
+        right += panelWidths96_[i];
+        edges.push_back(ScaleValue(right, dpi));
     }
     edges.push_back(-1);
     SendMessageW(handle_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-    texts_.assign(edges.size(), std::string());
+}
+
+void TStatusBar::ChangeDpi(int oldDpi, int newDpi) {
+    TControl::ChangeDpi(oldDpi, newDpi);
+    SetFont(StatusFont(newDpi));
+    SetParts(newDpi);
 }
 
 void TStatusBar::SetPanelText(int panel, const std::string& ansi) {
@@ -318,7 +389,14 @@ void TGroupBox::Create(TContainer& parent, int id, const Rect& bounds96) {
     RegisterOwnClass(L"TGroupBox", 0, GetSysColorBrush(COLOR_BTNFACE));
     dpi_ = parent.Dpi();
     font_ = parent.Font();
+    width96_ = bounds96.width;
+    redrawWholeOnResize_ = true;
     CreateChild(parent, L"TGroupBox", L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, id, bounds96);
+}
+
+void TGroupBox::ChangeDpi(int oldDpi, int newDpi) {
+    TControl::ChangeDpi(oldDpi, newDpi);
+    ChangeChildrenDpi(newDpi, parent_->Font());
 }
 
 LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -360,6 +438,7 @@ TSplitter* TSplitter::active_ = nullptr;
 void TSplitter::Create(TContainer& parent, int id, const Rect& bounds96, TControl& above) {
     RegisterOwnClass(L"TSplitter", 0, GetSysColorBrush(COLOR_BTNFACE));
     above_ = &above;
+    above.userHeight = true;
     CreateChild(parent, L"TSplitter", L"", WS_CLIPSIBLINGS, 0, id, bounds96);
 }
 

@@ -42,7 +42,12 @@ public:
     Rect bounds;
     // The cursor over the control; null for the class's own.
     HCURSOR cursor = nullptr;
+    // The height is the user's (a splitter drags it): a change of resolution
+    // scales the current height instead of the declared one.
+    bool userHeight = false;
 
+    // Moves the control; one whose drawing depends on its size is drawn
+    // again whole when its size changes.
     void SetBounds(const Rect& r);
     void SetFont(HFONT font) { SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
     std::wstring Caption() const;
@@ -52,6 +57,10 @@ public:
     virtual LRESULT Notify(NMHDR* /*header*/) { return 0; }
     // Colours of a Static or Edit: the brush, or null for the default.
     virtual HBRUSH CtlColor(HDC /*dc*/) { return nullptr; }
+    // Places the control again from its declared (96-DPI) bounds for the
+    // parent's new resolution, with the parent's font; `oldDpi` scales what
+    // the user changed.
+    virtual void ChangeDpi(int oldDpi, int newDpi);
 
 protected:
     // Creates the control's window as a child of `parent` at the declared
@@ -61,6 +70,10 @@ protected:
 
     HWND handle_ = nullptr;
     TContainer* parent_ = nullptr;
+    Rect declared96_;
+    // Set by controls that paint text or frames laid out across their whole
+    // size: a resize must not keep any of their old pixels.
+    bool redrawWholeOnResize_ = false;
 };
 
 // A window of one of our own classes. One static window procedure per
@@ -79,6 +92,8 @@ class TContainer : public TCustomWindow {
 public:
     int Dpi() const { return dpi_; }
     HFONT Font() const { return font_; }
+    // The width of the client area as declared at 96 DPI.
+    int Width96() const { return width96_; }
     // Places every child by the layout rules for the current client size.
     void Realign();
     void AddChild(TControl* child) { children_.push_back(child); }
@@ -87,7 +102,11 @@ public:
     virtual void Register(TControl* control);
 
 protected:
+    // Takes the new resolution and font and places every child again.
+    void ChangeChildrenDpi(int newDpi, HFONT font);
+
     int dpi_ = 96;
+    int width96_ = 0;
     HFONT font_ = nullptr;
     std::vector<TControl*> children_;
 };
@@ -185,8 +204,12 @@ public:
     void SetPanelText(int panel, const std::string& ansi);
     std::string PanelText(int panel) const;
     void Repaint() { RedrawWindow(handle_, nullptr, nullptr, RDW_UPDATENOW); }
+    void ChangeDpi(int oldDpi, int newDpi) override;
 
 private:
+    void SetParts(int dpi);
+
+    std::vector<int> panelWidths96_;
     std::vector<std::string> texts_;
 };
 
@@ -196,6 +219,7 @@ class TGroupBox : public TContainer {
 public:
     void Create(TContainer& parent, int id, const Rect& bounds96);
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void ChangeDpi(int oldDpi, int newDpi) override;
 };
 
 // The bar between the band above it and the control below: dragging it

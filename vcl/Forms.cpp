@@ -12,6 +12,29 @@ namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// A function of user32 that older systems lack, looked up at run time.
+template <class F>
+F User32Function(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The resolution the system gives the window (per monitor), or 0 where the
+// system cannot tell.
+int WindowDpi(HWND hwnd) {
+    static const auto get = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    return get ? static_cast<int>(get(hwnd)) : 0;
+}
+
+// The outer size of a window whose client area is `client`, with the frame
+// metrics of `dpi`.
+RECT FrameFor(const RECT& client, DWORD style, DWORD exStyle, int dpi) {
+    static const auto adjust = User32Function<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    RECT frame = client;
+    if (!adjust || !adjust(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return frame;
+}
+
 }  // namespace
 
 TForm::~TForm() { DestroyHandle(); }
@@ -28,9 +51,11 @@ void TForm::DestroyHandle() {
     font_ = nullptr;
 }
 
-HFONT TForm::CreatePointFont(const wchar_t* face, int points) {
+HFONT TForm::CreatePointFont(const wchar_t* face, int points) { return CreatePointFont(face, points, dpi_); }
+
+HFONT TForm::CreatePointFont(const wchar_t* face, int points, int dpi) {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points, dpi_, 72);
+    lf.lfHeight = -MulDiv(points, dpi, 72);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     for (int i = 0; i < LF_FACESIZE - 1 && face[i] != L'\0'; ++i) lf.lfFaceName[i] = face[i];
@@ -45,16 +70,26 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     if (dpi_ <= 0) dpi_ = 96;
-    font_ = CreatePointFont(L"MS Sans Serif", 8);
+    width96_ = clientWidth96;
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT frame{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)};
-    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_CONTROLPARENT);
+    RECT frame = FrameFor(RECT{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)}, style,
+                          WS_EX_CONTROLPARENT, dpi_);
     HWND owner = Application ? Application->Handle() : nullptr;
     handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, L"TForm", caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                               frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
                               GetModuleHandleW(nullptr), static_cast<TControl*>(this));
     if (!handle_) throw Exception("No se puede crear la ventana");
+    // Per monitor, the window may sit on a monitor of another resolution
+    // than the screen's: it is built at its own.
+    if (const int own = WindowDpi(handle_); own > 0 && own != dpi_) {
+        dpi_ = own;
+        frame = FrameFor(RECT{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)}, style,
+                         WS_EX_CONTROLPARENT, dpi_);
+        SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    font_ = CreatePointFont(L"MS Sans Serif", 8);
     if (Application && Application->Icon()) {
         SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
         SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->SmallIcon()));
@@ -62,6 +97,23 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     RECT client{};
     GetClientRect(handle_, &client);
     bounds = Rect{0, 0, client.right, client.bottom};
+}
+
+void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
+    if (newDpi <= 0) return;
+    std::vector<HFONT> old;
+    if (newDpi != dpi_) {
+        old = std::move(fonts_);
+        fonts_.clear();
+        HFONT font = CreatePointFont(L"MS Sans Serif", 8, newDpi);
+        ChangeChildrenDpi(newDpi, font);
+    }
+    if (suggested)
+        SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Realign();
+    for (HFONT f : old) DeleteObject(f);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TForm::AddHint(TControl& control, const std::wstring& text) {
@@ -235,6 +287,11 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFOCUS:
         RestoreFocus();
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another resolution: fonts, layout and the
+        // rectangle that the system suggests.
+        ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;

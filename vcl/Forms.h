@@ -34,6 +34,10 @@ public:
     void Show(int showCommand);
     // Destroys the window and its controls while the controls still exist.
     void DestroyHandle();
+    // Takes a new resolution (WM_DPICHANGED): the form's fonts made again,
+    // every control placed again from its declared bounds (a height the
+    // user dragged scaled), and the suggested window rectangle, if any.
+    void ApplyDpi(int newDpi, const RECT* suggested);
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
@@ -41,6 +45,7 @@ protected:
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
     // A font of the given point size at the form's resolution.
     HFONT CreatePointFont(const wchar_t* face, int points);
+    HFONT CreatePointFont(const wchar_t* face, int points, int dpi);
     // A tooltip over the control, when the application shows hints.
     void AddHint(TControl& control, const std::wstring& text);
 

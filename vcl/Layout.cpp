@@ -59,6 +59,20 @@ Rect ScaleRect(const Rect& rect, int dpi) {
     return Rect{left, top, ScaleValue(rect.Right(), dpi) - left, ScaleValue(rect.Bottom(), dpi) - top};
 }
 
+int RescaleValue(int value, int fromDpi, int toDpi) {
+    if (fromDpi <= 0) return value;
+    const std::int64_t product = static_cast<std::int64_t>(value) * toDpi;
+    const std::int64_t half = fromDpi / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / fromDpi : -((-product + half) / fromDpi));
+}
+
+Placement PlaceAtDpi(const Rect& declared96, int parentWidth96, int dpi) {
+    Placement p;
+    p.bounds = ScaleRect(declared96, dpi);
+    p.rightMargin = ScaleValue(parentWidth96, dpi) - p.bounds.Right();
+    return p;
+}
+
 int SplitterSize(int proposed, int maxSize, int minSize) {
     int size = std::min(proposed, maxSize);
     if (size <= minSize) size = 0;

@@ -42,6 +42,18 @@ int ScaleValue(int value, int dpi);
 // adjoining rectangles stay adjoining.
 Rect ScaleRect(const Rect& rect, int dpi);
 
+// A length at `fromDpi` pixels per inch, at `toDpi` (rounded to nearest).
+int RescaleValue(int value, int fromDpi, int toDpi);
+
+// Where a child declared at 96 pixels per inch goes at `dpi` in a parent
+// declared `parentWidth96` wide: its scaled rectangle, and for a right
+// anchor the margin to the parent's right edge at that resolution.
+struct Placement {
+    Rect bounds;
+    int rightMargin = 0;
+};
+Placement PlaceAtDpi(const Rect& declared96, int parentWidth96, int dpi);
+
 // The size the splitter gives the band above it for a proposed size: at most
 // `maxSize` (which keeps the band below at its minimum), and 0 when it would
 // be `minSize` or less (the band snaps shut).

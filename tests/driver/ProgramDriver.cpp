@@ -174,6 +174,23 @@ std::string ProgramProcess::PanelText(int panel) const {
     return text;
 }
 
+RECT ProgramProcess::PanelRect(int panel) const {
+    RECT rect{};
+    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) {
+        ReportFailure("VirtualAllocEx failed with " + std::to_string(GetLastError()));
+        return rect;
+    }
+    DWORD_PTR result = 0;
+    SIZE_T read = 0;
+    const bool ok = Send(Control(IDC_BE), SB_GETRECT, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote),
+                         &result) &&
+                    result != 0 && ReadProcessMemory(process_.hProcess, remote, &rect, sizeof rect, &read);
+    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+    if (!ok) ReportFailure("SB_GETRECT of panel " + std::to_string(panel) + " failed");
+    return rect;
+}
+
 namespace {
 
 int ProgressQuery(const ProgramProcess& program, UINT message, WPARAM wParam) {

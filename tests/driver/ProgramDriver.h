@@ -74,6 +74,8 @@ public:
     void SetText(HWND window, const std::string& text) const;
     // SB_GETTEXTA through a buffer in the program's memory.
     std::string PanelText(int panel) const;
+    // SB_GETRECT of a status panel, in the status bar's client area.
+    RECT PanelRect(int panel) const;
     int ProgressLow() const;
     int ProgressHigh() const;
     int ProgressPosition() const;

@@ -59,6 +59,14 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
+std::vector<std::uint32_t> ReadScreen(const RECT& area) {
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0) return {};
+    Pixels pixels = Render(w, h, [&](HDC dc, HDC screen) { BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY); });
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+    return pixels;
+}
+
 bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area) {
     const int aw = area.right - area.left, ah = area.bottom - area.top;
     if (!icon || w <= 0 || h <= 0 || aw < w || ah < h) return false;

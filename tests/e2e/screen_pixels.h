@@ -1,10 +1,17 @@
 // What the screen shows, for checks that only the pixels can answer: which
-// icon a window of another process draws.
+// icon a window of another process draws, what a window shows after a
+// resize, how a control of another process is drawn.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace e2e {
+
+// The pixels of `area` (screen coordinates) as 0x00RRGGBB, row by row.
+std::vector<std::uint32_t> ReadScreen(const RECT& area);
 
 // Whether the screen shows `icon`, drawn at w x h, somewhere inside `area`
 // (screen coordinates): every pixel that the icon covers whatever lies below

@@ -89,6 +89,51 @@ TEST_F(InputTest, KeyboardFocusSelectsAllAClickSelectsNothing) {
     EXPECT_EQ(Selection(IDC_TXTNOMBREFICHERO), (std::pair<DWORD, DWORD>{8, 8}));
 }
 
+// The window made inactive by another one, then activated again by a real
+// click: on its caption or frame the field that had the focus gets it back
+// with its whole text selected, as with Tab; only a click into the field
+// keeps the caret where the click put it.
+TEST_F(InputTest, ActivationByAClickOnTheCaptionOrFrameSelectsAll) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"otra", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowTextW(Child(IDC_TXTCARPETA), L"C:\\datos");
+    SetWindowTextW(Child(IDC_TXTNOMBREFICHERO), L"acta.pdf");
+    HWND field = Child(IDC_TXTNOMBREFICHERO);
+    RECT frame{};
+    GetWindowRect(form->Handle(), &frame);
+    RECT fieldRect{};
+    GetWindowRect(field, &fieldRect);
+    const int captionY = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    struct Row {
+        const char* name;
+        POINT at;
+        std::pair<DWORD, DWORD> want;
+    } rows[] = {
+        {"click on the caption", {(frame.left + frame.right) / 2, captionY}, {0, 8}},
+        {"click on the left frame", {frame.left + 1, (frame.top + frame.bottom) / 2}, {0, 8}},
+        {"click on the bottom frame", {(frame.left + frame.right) / 2, frame.bottom - 2}, {0, 8}},
+        {"click into the field at the end of its text", {fieldRect.right - 6, (fieldRect.top + fieldRect.bottom) / 2}, {8, 8}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Focus(IDC_TXTNOMBREFICHERO);
+        SendMessageW(field, EM_SETSEL, 2, 2);
+        SetForegroundWindow(other);
+        uitest::Pump(50);
+        ASSERT_EQ(GetActiveWindow(), other);
+        uitest::ClickAtScreen(r.at);
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        EXPECT_EQ(GetFocus(), field);
+        EXPECT_EQ(Selection(IDC_TXTNOMBREFICHERO), r.want);
+    }
+    // No click moved or resized the window.
+    RECT after{};
+    GetWindowRect(form->Handle(), &after);
+    EXPECT_TRUE(EqualRect(&after, &frame));
+    DestroyWindow(other);
+}
+
 TEST_F(InputTest, WhichKeysStartTheRun) {
     struct Row {
         const char* name;

@@ -66,6 +66,10 @@ const LayoutCase kCases[] = {
      {0, 0, 708, 181}, {0, 181, 708, 5}, {0, 186, 708, 222}, {0, 408, 708, 17}, {0, 425, 708, 24},
      {20, 20, 46, 16}, {21, 51, 44, 17}, {71, 19, 630, 26}, {71, 49, 630, 26}, {6, 85, 693, 40},
      {6, 131, 159, 43}, {170, 143, 529, 21}},
+    {"144 dpi as declared: every edge scaled by 1.5", 144, 729, 539, 218,
+     {0, 0, 729, 218}, {0, 218, 729, 6}, {0, 224, 729, 265}, {0, 489, 729, 21}, {0, 510, 729, 29},
+     {24, 24, 56, 20}, {26, 62, 52, 19}, {86, 23, 636, 31}, {86, 59, 636, 31}, {8, 102, 711, 48},
+     {8, 158, 190, 51}, {204, 171, 515, 26}},
 };
 
 TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
@@ -117,6 +121,38 @@ TEST(Layout, ScaleRoundsToNearest) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.value << " at " << r.dpi);
         EXPECT_EQ(vcl::ScaleValue(r.value, r.dpi), r.want);
+    }
+}
+
+TEST(Layout, RescaleBetweenResolutionsRoundsToNearest) {
+    struct Row {
+        int value, from, to, want;
+    } rows[] = {{145, 96, 144, 218}, {218, 144, 96, 145}, {105, 96, 144, 158}, {158, 144, 96, 105},
+                {7, 120, 96, 6},     {0, 144, 96, 0},     {-11, 96, 144, -17}, {19, 96, 96, 19}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.value << " from " << r.from << " to " << r.to);
+        EXPECT_EQ(vcl::RescaleValue(r.value, r.from, r.to), r.want);
+    }
+}
+
+TEST(Layout, PlacementAtAResolutionKeepsTheDeclaredRightMargin) {
+    struct Row {
+        const char* name;
+        Rect declared;
+        int parentWidth96, dpi;
+        Rect want;
+        int wantMargin;
+    } rows[] = {
+        {"txtCarpeta at 96", {57, 15, 424, 21}, 486, 96, {57, 15, 424, 21}, 5},
+        {"txtCarpeta at 144", {57, 15, 424, 21}, 486, 144, {86, 23, 636, 31}, 7},
+        {"bp at 120", {136, 114, 343, 17}, 486, 120, {170, 143, 429, 21}, 9},
+        {"bp at 144", {136, 114, 343, 17}, 486, 144, {204, 171, 515, 26}, 10},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const vcl::Placement p = vcl::PlaceAtDpi(r.declared, r.parentWidth96, r.dpi);
+        EXPECT_EQ(p.bounds, r.want);
+        EXPECT_EQ(p.rightMargin, r.wantMargin);
     }
 }
 

@@ -44,6 +44,8 @@ void Pump(int ms = 50);
 void PressKey(WORD key, std::vector<WORD> modifiers = {});
 // Real mouse input: clicks (count times) at a point in `hwnd`'s client area.
 void ClickAt(HWND hwnd, int x, int y, int count = 1);
+// Real mouse input at a point of the screen: one click.
+void ClickAtScreen(POINT p);
 
 // The rectangle of a child in its parent's client area.
 vcl::Rect ChildRect(HWND child);

@@ -233,6 +233,77 @@ TEST_F(SplitterTest, GroupHeightKeptWhenTheWindowResizes) {
     }
 }
 
+// ---- A change of resolution, as Windows reports a move to a monitor of
+// another scale: WM_DPICHANGED with the new resolution and the rectangle
+// that the system suggests.
+
+class DpiChange : public SplitterTest {
+protected:
+    static LONG FontHeight(HWND control) {
+        LOGFONTW lf{};
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+        if (!font || !GetObjectW(font, sizeof(lf), &lf)) ADD_FAILURE() << "no font";
+        return lf.lfHeight;
+    }
+};
+
+TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
+    const int startDpi = Dpi();
+    // The user's splitter position first: it is kept, scaled.
+    Press();
+    MoveBy(-40);
+    Release(-40);
+    const int dragged = GroupHeight();
+    ASSERT_EQ(dragged, vcl::ScaleValue(145, startDpi) - 40);
+    const LONG statusFont = FontHeight(Child(IDC_BE));
+    ASSERT_NE(statusFont, 0);
+
+    struct Row {
+        const char* name;
+        int dpi;
+        int groupHeight;
+    } rows[] = {{"to 144", 144, vcl::RescaleValue(dragged, startDpi, 144)}, {"back", startDpi, dragged}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.name << " (" << r.dpi << " DPI)");
+        // A rectangle of the system's choice: somewhere else, and 30 pixels
+        // wider than the declared size at the new resolution.
+        RECT suggested{40, 30, 40 + vcl::ScaleValue(kClientWidth, r.dpi) + 30, 30 + vcl::ScaleValue(kClientHeight, r.dpi)};
+        AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
+        SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi), reinterpret_cast<LPARAM>(&suggested));
+        uitest::Pump(20);
+        EXPECT_EQ(Dpi(), r.dpi);
+        RECT frame{};
+        GetWindowRect(form->Handle(), &frame);
+        EXPECT_TRUE(EqualRect(&frame, &suggested))
+            << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+        const Rect client = uitest::ClientSize(form->Handle());
+        EXPECT_EQ(client.width, vcl::ScaleValue(kClientWidth, r.dpi) + 30);
+        EXPECT_EQ(GroupHeight(), r.groupHeight);
+        ExpectLayout(client.width, client.height, r.groupHeight);
+
+        int edges[4] = {};
+        ASSERT_EQ(SendMessageW(Child(IDC_BE), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+        EXPECT_EQ(edges[0], vcl::ScaleValue(90, r.dpi));
+        EXPECT_EQ(edges[1], -1);
+
+        // The window's 8-point font, the link line's too, and the status
+        // bar's system font, all at the new resolution.
+        EXPECT_EQ(FontHeight(Child(IDC_TXTCARPETA)), -MulDiv(8, r.dpi, 72));
+        EXPECT_EQ(FontHeight(Child(IDC_BINICIAR)), -MulDiv(8, r.dpi, 72));
+        EXPECT_EQ(FontHeight(Child(IDC_LWEB)), -MulDiv(8, r.dpi, 72));
+        EXPECT_NEAR(FontHeight(Child(IDC_BE)), MulDiv(statusFont, r.dpi, startDpi), 1);
+        HDC dc = GetDC(Child(IDC_TXTCARPETA));
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Child(IDC_TXTCARPETA), WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(Child(IDC_TXTCARPETA), dc);
+        EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, MulDiv(8, r.dpi, 72), 1);
+    }
+    EXPECT_EQ(FontHeight(Child(IDC_BE)), statusFont);
+}
+
 // ---- 120 DPI: a child process of this program, started while the
 // registry says 120 pixels per inch.
 
@@ -267,7 +338,7 @@ TEST(ScaledWindow, At120DpiInAChildProcess) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = std::wstring(L"\"") + self +
-                           L"\" --gtest_filter=MainWindowGeometry.*:SplitterTest.GroupHeightKeptWhenTheWindowResizes";
+                           L"\" --gtest_filter=MainWindowGeometry.*:SplitterTest.GroupHeightKeptWhenTheWindowResizes:DpiChange.*";
     LogPixels dpi(120);
     SetEnvironmentVariableW(L"QUORVANE_UI_EXPECT_DPI", L"120");
     STARTUPINFOW si{};

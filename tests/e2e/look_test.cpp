@@ -1,0 +1,222 @@
+// The main window as the screen shows it: after a resize it shows what a
+// full repaint shows, and with the system's visual styles on the progress
+// bar is drawn in segments and the status panels with lowered bevels.
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempTree.h"
+#include "program_test.h"
+#include "screen_pixels.h"
+
+namespace e2e {
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+
+RECT ScreenRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// The rectangle of `inner` (in `window`'s client area) on the screen.
+RECT ClientToScreenRect(HWND window, RECT inner) {
+    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&inner), 2);
+    return inner;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+}
+
+int Brightness(std::uint32_t p) {
+    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
+
+class Look : public ProgramTest {
+protected:
+    // A program after a run over three subfolders, the pointer away from
+    // its window (no tooltip, no hot tracking).
+    QuorvaneProcess* AfterARun() {
+        MakeTree();
+        QuorvaneProcess* program = Launch();
+        if (!program) return nullptr;
+        SetCursorPos(0, 0);
+        program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
+        program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
+        if (!program->RunCopy()) {
+            ADD_FAILURE() << "the run did not end in time";
+            return nullptr;
+        }
+        EXPECT_EQ("Copia finalizada", program->PanelText(1));
+        return program;
+    }
+
+    void MakeTree() {
+        for (const char* name : {"2023", "2024", "Beta"}) {
+            tree_.Folder(name);
+            tree_.File(std::string(name) + "\\acta.pdf", name);
+        }
+    }
+
+    // The caret blinks: its rectangle on the screen, a little widened, is
+    // left out of every comparison.
+    static RECT CaretOnScreen(const QuorvaneProcess& program) {
+        const GUITHREADINFO info = GuiThreadInfo(program);
+        if (!info.hwndCaret) return RECT{};
+        RECT caret = ClientToScreenRect(info.hwndCaret, info.rcCaret);
+        InflateRect(&caret, 2, 2);
+        return caret;
+    }
+
+    // What the screen shows in `area` once the program has drawn: two
+    // readings 150 ms apart that agree, the caret left out.
+    static Pixels Settled(const QuorvaneProcess& program, const RECT& area) {
+        Pixels last;
+        Pixels now;
+        const RECT caret = CaretOnScreen(program);
+        WaitUntil(kStepTimeoutMs, [&] {
+            program.WaitIdle(kStepTimeoutMs);
+            Sleep(150);
+            now = ReadScreen(area);
+            const int w = area.right - area.left;
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const POINT p{area.left + static_cast<LONG>(i % w), area.top + static_cast<LONG>(i / w)};
+                if (PtInRect(&caret, p)) now[i] = 0;
+            }
+            const bool same = now == last;
+            last = now;
+            return same;
+        });
+        return now;
+    }
+
+    TempTree tree_;
+};
+
+TEST_F(Look, AResizeShowsWhatAFullRepaintShows) {
+    QuorvaneProcess* program = AfterARun();
+    ASSERT_NE(nullptr, program);
+    HWND main = program->MainWindow();
+    struct Part {
+        const char* name;
+        int id;
+    } const parts[] = {{"status bar be", IDC_BE}, {"link line LWEB", IDC_LWEB}, {"input group GroupBox1", IDC_GROUPBOX1}};
+    struct Size {
+        int w, h;
+    } const sizes[] = {{700, 450}, {900, 600}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << "window resized to " << size.w << "x" << size.h);
+        ASSERT_TRUE(SetWindowPos(main, nullptr, 0, 0, size.w, size.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+        RECT frame = ScreenRect(main);
+        ASSERT_EQ(size.w, frame.right - frame.left);
+        std::vector<Pixels> shown;
+        for (const Part& part : parts) shown.push_back(Settled(*program, ScreenRect(program->Control(part.id))));
+
+        ASSERT_TRUE(RedrawWindow(main, nullptr, nullptr,
+                                 RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME));
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            SCOPED_TRACE(parts[i].name);
+            const RECT area = ScreenRect(program->Control(parts[i].id));
+            const Pixels repainted = Settled(*program, area);
+            ASSERT_EQ(repainted.size(), shown[i].size());
+            const int w = area.right - area.left;
+            std::size_t differing = 0, first = 0;
+            for (std::size_t p = 0; p < repainted.size(); ++p)
+                if (repainted[p] != shown[i][p] && differing++ == 0) first = p;
+            EXPECT_EQ(0u, differing) << "pixels that differ from the full repaint, the first at (" << first % w
+                                     << ", " << first / w << ") in the control: shown " << std::hex
+                                     << shown[i][first] << ", repainted " << repainted[first];
+        }
+    }
+}
+
+TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
+    // The premise: the prefix draws with a theme, so that the program's
+    // comctl32 version 6 controls would be themed unless it says not.
+    ASSERT_TRUE(IsThemeActive()) << "the Wine prefix has no theme on: this test would prove nothing";
+    MakeTree();
+    QuorvaneProcess* program = Launch();
+    ASSERT_NE(nullptr, program);
+    SetCursorPos(0, 0);
+    HWND bar = program->Control(IDC_BP);
+    RECT client{};
+    GetClientRect(bar, &client);
+    // One row through the middle of the bar, inside its border.
+    const RECT row = ClientToScreenRect(bar, RECT{3, client.bottom / 2, client.right - 3, client.bottom / 2 + 1});
+    const Pixels empty = Settled(*program, row);
+    ASSERT_FALSE(empty.empty());
+
+    // At start: an empty bar, one colour along the row.
+    std::size_t other = 0;
+    for (std::uint32_t p : empty) other += Near(p, empty[0]) ? 0 : 1;
+    EXPECT_EQ(0u, other) << "the empty bar is not one colour along its middle";
+
+    program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
+    program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
+    ASSERT_TRUE(program->RunCopy());
+    ASSERT_EQ(program->ProgressHigh(), program->ProgressPosition());
+    const Pixels full = Settled(*program, row);
+    ASSERT_EQ(empty.size(), full.size());
+
+    // After the run: full, in segments, a gap of the empty bar's colour
+    // between each two.
+    struct Run {
+        std::size_t begin, end;
+    };
+    std::vector<Run> runs;
+    for (std::size_t x = 0; x < full.size(); ++x) {
+        if (Near(full[x], empty[0])) continue;
+        if (!runs.empty() && runs.back().end == x) {
+            runs.back().end = x + 1;
+        } else {
+            runs.push_back(Run{x, x + 1});
+        }
+    }
+    std::ostringstream described;
+    for (const Run& r : runs) described << " [" << r.begin << "," << r.end << ")";
+    SCOPED_TRACE("filled runs along the bar:" + described.str());
+    ASSERT_GE(runs.size(), 5u) << "the bar is not drawn in segments";
+    EXPECT_LE(runs.front().begin, 2u);
+    const std::size_t segment = runs.front().end - runs.front().begin;
+    EXPECT_LE(full.size() - runs.back().end, segment + 4) << "the bar is not full";
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const std::size_t gap = runs[i].begin - runs[i - 1].end;
+        EXPECT_GE(gap, 1u);
+        EXPECT_LE(gap, 4u) << "between segments " << i - 1 << " and " << i;
+    }
+
+    // Both status panels: a lowered bevel, its top edge darker than its
+    // bottom edge (a flat themed panel has the same colour on both).
+    HWND status = program->Control(IDC_BE);
+    for (int panel : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "status panel " << panel);
+        const RECT part = program->PanelRect(panel);
+        ASSERT_GT(part.right - part.left, 30);
+        // The middle of each edge: no corner, no size grip.
+        const RECT top = ClientToScreenRect(status, RECT{part.left + 4, part.top, part.left + 24, part.top + 1});
+        const RECT bottom = ClientToScreenRect(status, RECT{part.left + 4, part.bottom - 1, part.left + 24, part.bottom});
+        const Pixels topRow = Settled(*program, top), bottomRow = Settled(*program, bottom);
+        ASSERT_EQ(topRow.size(), bottomRow.size());
+        std::size_t notDarker = 0, first = 0;
+        for (std::size_t x = 0; x < topRow.size(); ++x)
+            if (Brightness(topRow[x]) + 60 >= Brightness(bottomRow[x]) && notDarker++ == 0) first = x;
+        EXPECT_EQ(0u, notDarker) << "of " << topRow.size() << " pixels along the edges, the top one is not darker "
+                                 << "than the bottom one; the first: top " << std::hex << topRow[first]
+                                 << ", bottom " << bottomRow[first];
+    }
+}
+
+}  // namespace
+}  // namespace e2e

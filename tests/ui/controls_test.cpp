@@ -2,11 +2,14 @@
 // range, the status panels, and the log's batched lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
+
+#include <uxtheme.h>
 
 namespace {
 
@@ -94,6 +97,22 @@ private:
     DWORD* bits_ = nullptr;
 };
 
+// Empty when both pictures are the same; otherwise how many pixels differ and
+// the first of them.
+std::string PixelDifference(const std::vector<DWORD>& shown, const std::vector<DWORD>& expected, int width) {
+    std::size_t count = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < shown.size() && i < expected.size(); ++i)
+        if (shown[i] != expected[i] && count++ == 0) first = i;
+    if (count == 0 && shown.size() == expected.size()) return "";
+    char text[128];
+    std::snprintf(text, sizeof text, "%zu pixels differ, first at x %zu y %zu: %06lx instead of %06lx", count,
+                  first % static_cast<std::size_t>(width), first / static_cast<std::size_t>(width),
+                  static_cast<unsigned long>(shown[first] & 0xFFFFFF),
+                  static_cast<unsigned long>(expected[first] & 0xFFFFFF));
+    return text;
+}
+
 TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
     HWND bar = Child(IDC_BP);
     RECT client{};
@@ -109,7 +128,18 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
                                      frame.left, frame.bottom + 10, width, client.bottom, form->Handle(), nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(reference, nullptr);
+    // Drawn without visual styles, as the window's bar is, and then with a
+    // client area of the bar's size whatever frame that gives it.
+    SetWindowTheme(reference, L" ", L" ");
+    SetWindowPos(reference, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT referenceClient{};
+    GetClientRect(reference, &referenceClient);
+    SetWindowPos(reference, nullptr, 0, 0, 2 * width - referenceClient.right, 2 * client.bottom - referenceClient.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     uitest::Pump(20);
+    GetClientRect(reference, &referenceClient);
+    ASSERT_EQ(referenceClient.right, width);
+    ASSERT_EQ(referenceClient.bottom, client.bottom);
     BarPixels shown(bar);
     BarPixels expected(reference);
     for (const int count : {1, 2, 7, width, 10000}) {
@@ -127,7 +157,7 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
             if (count > width && i % 13 != 0 && i < count - 20) continue;
             SendMessageW(reference, PBM_SETPOS, static_cast<WPARAM>(i), 0);
             UpdateWindow(reference);
-            ASSERT_EQ(shown.Read(), expected.Read()) << "position " << i;
+            ASSERT_EQ(PixelDifference(shown.Read(), expected.Read(), width), "") << "position " << i;
         }
         // At both ends of the range the control holds the position itself.
         EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), count - 1);

@@ -2,7 +2,13 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "app/ControlIds.h"
+#include "rtl/AnsiText.h"
+#include "rtl/Exceptions.h"
 #include "copy/CopyRun.h"
 #include "vcl/Application.h"
 #include "winfs/Win32FileOps.h"
@@ -16,41 +22,38 @@ ShellOpenFunc ShellOpen = ShellExecuteA;
 using vcl::Align;
 
 const DeclaredControl kDeclaredControls[12] = {
-    {IDC_GROUPBOX1, 0, Align::Top, false, {0, 0, 486, 145}},
-    {IDC_LABEL1, IDC_GROUPBOX1, Align::None, false, {16, 16, 37, 13}},
-    {IDC_TXTCARPETA, IDC_GROUPBOX1, Align::None, true, {57, 15, 424, 21}},
-    {IDC_LABEL2, IDC_GROUPBOX1, Align::None, false, {17, 41, 35, 13}},
-    {IDC_TXTNOMBREFICHERO, IDC_GROUPBOX1, Align::None, true, {57, 39, 424, 21}},
-    {IDC_BINICIAR, IDC_GROUPBOX1, Align::None, false, {5, 105, 127, 34}},
-    {IDC_STATICTEXT1, IDC_GROUPBOX1, Align::None, true, {5, 68, 474, 32}},
-    {IDC_BP, IDC_GROUPBOX1, Align::None, true, {136, 114, 343, 17}},
-    {IDC_TXTRESULTADO, 0, Align::Client, false, {0, 149, 486, 177}},
-    {IDC_SPLITTER1, 0, Align::Top, false, {0, 145, 486, 4}},
-    {IDC_LWEB, 0, Align::Bottom, false, {0, 326, 486, 14}},
-    {IDC_BE, 0, Align::Bottom, false, {0, 340, 486, 19}},
+    {{IDC_GROUPBOX1, Align::Top, false, {0, 0, 486, 145}}, 0},
+    {{IDC_LABEL1, Align::None, false, {16, 16, 37, 13}}, IDC_GROUPBOX1},
+    {{IDC_TXTCARPETA, Align::None, true, {57, 15, 424, 21}}, IDC_GROUPBOX1},
+    {{IDC_LABEL2, Align::None, false, {17, 41, 35, 13}}, IDC_GROUPBOX1},
+    {{IDC_TXTNOMBREFICHERO, Align::None, true, {57, 39, 424, 21}}, IDC_GROUPBOX1},
+    {{IDC_BINICIAR, Align::None, false, {5, 105, 127, 34}}, IDC_GROUPBOX1},
+    {{IDC_STATICTEXT1, Align::None, true, {5, 68, 474, 32}}, IDC_GROUPBOX1},
+    {{IDC_BP, Align::None, true, {136, 114, 343, 17}}, IDC_GROUPBOX1},
+    {{IDC_TXTRESULTADO, Align::Client, false, {0, 149, 486, 177}}, 0},
+    {{IDC_SPLITTER1, Align::Top, false, {0, 145, 486, 4}}, 0},
+    {{IDC_LWEB, Align::Bottom, false, {0, 326, 486, 14}}, 0},
+    {{IDC_BE, Align::Bottom, false, {0, 340, 486, 19}}, 0},
 };
+
+const DeclaredControl& DeclaredRow(int id) {
+    for (const DeclaredControl& c : kDeclaredControls)
+        if (c.id == id) return c;
+    throw Exception("Control sin declarar: " + std::to_string(id));
+}
 
 namespace {
 
-const vcl::Rect& Declared(int id) {
-    for (const DeclaredControl& c : kDeclaredControls)
-        if (c.id == id) return c.bounds;
-    return kDeclaredControls[0].bounds;
+// Posted to the window when the log has lines gathered; it arrives once the
+// window is back in its message loop.
+constexpr UINT kHandOverLog = WM_APP + 1;
+
+// The fill of a position as the progress bar draws it.
+int Fill(int position, std::pair<int, int> range, int width) {
+    return range.second > range.first ? MulDiv(position - range.first, width, range.second - range.first) : 0;
 }
 
-void Anchor(vcl::TControl& control, int id) {
-    for (const DeclaredControl& c : kDeclaredControls)
-        if (c.id == id) {
-            control.align = c.align;
-            control.anchorRight = c.anchorRight;
-        }
-}
-
-// Hands the log its gathered lines however the run ends.
-struct LogFlush {
-    vcl::TMemo& memo;
-    ~LogFlush() { memo.Flush(); }
-};
+[[noreturn]] void ProgressOutOfRange() { throw EInvalidOperation("Propiedad TProgressBar fuera de rango"); }
 
 }  // namespace
 
@@ -60,38 +63,29 @@ TformMenuPrincipal::TformMenuPrincipal() {
 
     // Creation order is the z-order: each label just before its field, so
     // that a screen reader names the field after it.
-    Anchor(GroupBox1, IDC_GROUPBOX1);
-    GroupBox1.Create(*this, IDC_GROUPBOX1, Declared(IDC_GROUPBOX1));
-    Label1.Create(GroupBox1, IDC_LABEL1, Declared(IDC_LABEL1), L"Carpeta", SS_LEFT);
-    Anchor(txtCarpeta, IDC_TXTCARPETA);
-    txtCarpeta.Create(GroupBox1, IDC_TXTCARPETA, Declared(IDC_TXTCARPETA));
-    Label2.Create(GroupBox1, IDC_LABEL2, Declared(IDC_LABEL2), L"Fichero", SS_LEFT);
-    Anchor(txtNombreFichero, IDC_TXTNOMBREFICHERO);
-    txtNombreFichero.Create(GroupBox1, IDC_TXTNOMBREFICHERO, Declared(IDC_TXTNOMBREFICHERO));
-    bIniciar.Create(GroupBox1, IDC_BINICIAR, Declared(IDC_BINICIAR), FromUtf8("&Iniciar proceso"));
+    GroupBox1.Create(*this, DeclaredRow(IDC_GROUPBOX1));
+    Label1.Create(GroupBox1, DeclaredRow(IDC_LABEL1), L"Carpeta", SS_LEFT);
+    txtCarpeta.Create(GroupBox1, DeclaredRow(IDC_TXTCARPETA));
+    Label2.Create(GroupBox1, DeclaredRow(IDC_LABEL2), L"Fichero", SS_LEFT);
+    txtNombreFichero.Create(GroupBox1, DeclaredRow(IDC_TXTNOMBREFICHERO));
+    bIniciar.Create(GroupBox1, DeclaredRow(IDC_BINICIAR), FromUtf8("&Iniciar proceso"));
     bIniciar.cursor = LoadCursorA(nullptr, IDC_HAND);
     bIniciar.OnClick = [this](vcl::TObject* sender) { bIniciarClick(sender); };
-    Anchor(StaticText1, IDC_STATICTEXT1);
-    StaticText1.Create(GroupBox1, IDC_STATICTEXT1, Declared(IDC_STATICTEXT1),
+    StaticText1.Create(GroupBox1, DeclaredRow(IDC_STATICTEXT1),
                        FromUtf8("Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que "
                                 "tengan dentro a una carpeta anterior con el nombre de la subcarpeta"));
-    Anchor(bp, IDC_BP);
-    bp.Create(GroupBox1, IDC_BP, Declared(IDC_BP));
+    bp.Create(GroupBox1, DeclaredRow(IDC_BP));
 
-    Anchor(txtResultado, IDC_TXTRESULTADO);
-    txtResultado.Create(*this, IDC_TXTRESULTADO, Declared(IDC_TXTRESULTADO));
-    Anchor(Splitter1, IDC_SPLITTER1);
-    Splitter1.Create(*this, IDC_SPLITTER1, Declared(IDC_SPLITTER1), GroupBox1);
+    txtResultado.Create(*this, DeclaredRow(IDC_TXTRESULTADO));
+    Splitter1.Create(*this, DeclaredRow(IDC_SPLITTER1), GroupBox1);
     Splitter1.cursor = LoadCursorA(nullptr, IDC_SIZENS);
-    Anchor(LWEB, IDC_LWEB);
-    LWEB.Create(*this, IDC_LWEB, Declared(IDC_LWEB),
+    LWEB.Create(*this, DeclaredRow(IDC_LWEB),
                 FromUtf8("Más aplicaciones y nuevas versiones en ") + vcl::FromAnsi(kWebAddress),
                 SS_CENTER | SS_NOTIFY);
     LWEB.color = RGB(0, 0, 255);
     LWEB.cursor = LoadCursorA(nullptr, IDC_HAND);
     LWEB.OnClick = [this](vcl::TObject* sender) { LWEBClick(sender); };
-    Anchor(be, IDC_BE);
-    be.Create(*this, IDC_BE, Declared(IDC_BE), {90, 50});
+    be.Create(*this, DeclaredRow(IDC_BE), {90, 50});
 
     SetTabOrder({&txtCarpeta, &txtNombreFichero, &bIniciar, &txtResultado});
     AddHint(bIniciar, FromUtf8("Copia/Mueve los ficheros de las subcarpetas a un nivel anterior"));
@@ -100,7 +94,6 @@ TformMenuPrincipal::TformMenuPrincipal() {
 TformMenuPrincipal::~TformMenuPrincipal() { DestroyHandle(); }
 
 void TformMenuPrincipal::bIniciarClick(vcl::TObject* /*Sender*/) {
-    LogFlush flush{txtResultado};
     Win32FileOps fs;
     RunCopy(*this, fs);
 }
@@ -110,13 +103,81 @@ void TformMenuPrincipal::LWEBClick(vcl::TObject* /*Sender*/) {
     ShellOpen(Handle(), nullptr, kWebAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+LRESULT TformMenuPrincipal::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kHandOverLog) {
+        HandOverLog();
+        return 0;
+    }
+    return TForm::WndProc(msg, wParam, lParam);
+}
+
+// ---- What the copy run asks of the window, and how it is shown
+
 std::string TformMenuPrincipal::FolderText() { return txtCarpeta.Text(); }
 std::string TformMenuPrincipal::FileNameText() { return txtNombreFichero.Text(); }
-void TformMenuPrincipal::ClearLog() { txtResultado.Clear(); }
-void TformMenuPrincipal::AddLogLine(const std::string& line) { txtResultado.AddLine(line); }
-void TformMenuPrincipal::SetPanelText(int panel, const std::string& text) { be.SetPanelText(panel, text); }
+
+void TformMenuPrincipal::ClearLog() {
+    logPending_.clear();
+    logHandedOver_ = 0;
+    txtResultado.Clear();
+}
+
+void TformMenuPrincipal::AddLogLine(const std::string& line) {
+    // What is still gathered when the handler returns, however it ends, is
+    // handed over as soon as the window handles messages again.
+    if (logPending_.empty()) PostMessageW(Handle(), kHandOverLog, 0, 0);
+    logPending_.append(line).append("\r\n");
+    // Handed over once the gathered text is half the text already shown, so
+    // that the whole run costs a small multiple of its final text.
+    constexpr std::size_t kMinimumBatch = 4096;
+    if (logPending_.size() >= std::max(kMinimumBatch, logHandedOver_ / 2)) HandOverLog();
+}
+
+void TformMenuPrincipal::HandOverLog() {
+    if (logPending_.empty()) return;
+    const int end = txtResultado.TextLength();
+    txtResultado.Select(end, end);
+    txtResultado.ReplaceSelection(rtl::WideFromAnsi(logPending_));
+    txtResultado.ScrollCaret();
+    // A run does not return to the message loop: the batch is shown now.
+    txtResultado.Repaint();
+    logHandedOver_ += logPending_.size();
+    logPending_.clear();
+}
+
+void TformMenuPrincipal::SetPanelText(int panel, const std::string& text) {
+    // A panel is never given the text it already shows: Wine's status bar
+    // paints on every text it is given.
+    if (be.PanelText(panel) == text) return;
+    be.SetPanelText(panel, rtl::WideFromAnsi(text));
+}
+
 void TformMenuPrincipal::RepaintStatusBar() { be.Repaint(); }
-void TformMenuPrincipal::SetProgressMin(int value) { bp.SetMin(value); }
-void TformMenuPrincipal::SetProgressMax(int value) { bp.SetMax(value); }
-void TformMenuPrincipal::SetProgressPosition(int value) { bp.SetPosition(value); }
+
+void TformMenuPrincipal::SetProgressMin(int value) {
+    const auto [min, max] = bp.Range();
+    if (value == min) return;
+    if (value > max) ProgressOutOfRange();
+    bp.SetRange(value, max);
+}
+
+void TformMenuPrincipal::SetProgressMax(int value) {
+    const auto [min, max] = bp.Range();
+    if (value == max) return;
+    if (value < min) ProgressOutOfRange();
+    bp.SetRange(min, value);
+}
+
+void TformMenuPrincipal::SetProgressPosition(int value) {
+    const std::pair<int, int> range = bp.Range();
+    value = std::clamp(value, range.first, range.second);
+    // The bar is given only positions that move its fill, and both ends of
+    // the range exactly: it paints on every position it is given (about 1 ms
+    // under Wine), which over many subfolders would cost more than the copies.
+    const int width = bp.FillWidth();
+    const bool end = value == range.first || value == range.second;
+    if (!end && Fill(value, range, width) == Fill(bp.Position(), range, width)) return;
+    bp.SetPosition(value);
+}
+
 void TformMenuPrincipal::RepaintProgressBar() { bp.Repaint(); }

@@ -23,15 +23,13 @@ inline constexpr int kClientHeight = 359;
 
 // One control of the window as declared at 96 pixels per inch, relative to
 // its parent's client area (parentId 0: the window itself).
-struct DeclaredControl {
-    int id;
-    int parentId;
-    vcl::Align align;
-    bool anchorRight;
-    vcl::Rect bounds;
+struct DeclaredControl : vcl::Declared {
+    int parentId = 0;
 };
 // Every control of the window, in the order they are created.
 extern const DeclaredControl kDeclaredControls[12];
+// The declared row of a control; an identifier without one is an error.
+const DeclaredControl& DeclaredRow(int id);
 
 class TformMenuPrincipal : public vcl::TForm, public CopyWindow {
 public:
@@ -65,6 +63,23 @@ public:
     void SetProgressMax(int value) override;
     void SetProgressPosition(int value) override;
     void RepaintProgressBar() override;
+
+    // Hands the lines gathered for the log to the control now. The window
+    // does so by itself once it is back in its message loop, however the
+    // handler that added them ended.
+    void HandOverLog();
+    // Bytes of lines gathered and not yet in the log.
+    std::size_t LogPending() const { return logPending_.size(); }
+
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Lines for the log are gathered and handed over in batches: each
+    // hand-over costs time that grows with the text already in the control,
+    // and batches that grow with it keep the whole run's cost linear.
+    std::string logPending_;
+    // Bytes handed to the log since it was last cleared.
+    std::size_t logHandedOver_ = 0;
 };
 
 extern TformMenuPrincipal* formMenuPrincipal;

@@ -82,7 +82,7 @@ void Probe(const std::string& folder, int n) {
         const std::string name = subfolders + std::to_string(100000 + i).substr(1);
         form.AddLogLine("Copiado: " + name + "\\" + kFileName + " -> " + name + kExtension);
     }
-    form.txtResultado.Flush();
+    form.HandOverLog();
     Record(key + "log", (Now() - t0) * 1e6 / n);
     Pump();
     app.DestroyForms();

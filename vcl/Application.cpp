@@ -263,21 +263,17 @@ TApplication::TApplication() {
     if (!smallIcon_) smallIcon_ = icon_;
 
     WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExW(instance, L"TApplication", &wc)) {
-        wc.lpfnWndProc = WindowProc;
-        wc.hInstance = instance;
-        wc.hIcon = icon_;
-        wc.hIconSm = smallIcon_;
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"TApplication";
-        RegisterClassExW(&wc);
-    }
+    wc.hInstance = instance;
+    wc.hIcon = icon_;
+    wc.hIconSm = smallIcon_;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"TApplication";
+    RegisterOwnClass(wc);
     // A window of no size that carries the program's taskbar entry and owns
     // every form.
     handle_ = CreateWindowExW(0, L"TApplication", L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                              nullptr, instance, this);
+                              nullptr, instance, CreationParameter());
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Set on the window too: other programs read a taskbar entry's icon so.
     SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -408,15 +404,12 @@ void TApplication::ShowException(const Exception& error) {
     if (active && IsWindow(active)) SetActiveWindow(active);
 }
 
-LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        static_cast<TApplication*>(create->lpCreateParams)->handle_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<TApplication*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || msg == WM_NCDESTROY) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return Guarded([&] { return self->WndProc(msg, wParam, lParam); });
+LRESULT TApplication::SessionMessage(UINT msg, WPARAM wParam) {
+    // Asked whether the log-on may end, the program agrees; when it does
+    // end, the program ends too.
+    if (msg == WM_QUERYENDSESSION) return TRUE;
+    if (msg == WM_ENDSESSION && wParam) Terminate();
+    return 0;
 }
 
 LRESULT TApplication::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -446,10 +439,8 @@ LRESULT TApplication::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (mainForm_) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
         return 0;
     case WM_QUERYENDSESSION:
-        return TRUE;
     case WM_ENDSESSION:
-        if (wParam) Terminate();
-        return 0;
+        return SessionMessage(msg, wParam);
     default:
         break;
     }

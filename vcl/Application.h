@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "vcl/WindowProc.h"
+
 class Exception;
 
 namespace vcl {
@@ -58,7 +60,7 @@ class TApplication;
 // failed (shown in the box of a failed start-up).
 int StartProgram(TApplication& app, const char* utf8Title, void (*createForms)(TApplication&));
 
-class TApplication {
+class TApplication : public TWindowProcedure {
 public:
     TApplication();
     ~TApplication();
@@ -92,6 +94,9 @@ public:
     // One message: the form's own keys first, then the usual dispatch.
     void HandleMessage(MSG& msg);
     void Terminate();
+    // WM_QUERYENDSESSION and WM_ENDSESSION, whichever of the program's
+    // windows the system tells: the answer for the window to return.
+    LRESULT SessionMessage(UINT msg, WPARAM wParam);
     void Minimize();
     void Restore();
 
@@ -104,8 +109,8 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Attach(HWND hwnd) override { handle_ = hwnd; }
 
     HWND handle_ = nullptr;
     HICON icon_ = nullptr;

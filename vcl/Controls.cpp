@@ -53,6 +53,14 @@ HFONT StatusFont(int dpi) {
     return font;
 }
 
+// A window's text, read wide and converted without best fit: a character
+// the code page lacks becomes '?', never another character.
+std::string AnsiText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return rtl::AnsiFromWide(text);
+}
+
 // Standard controls drawn without visual styles, as the window was designed:
 // a segmented progress bar, status panels with lowered bevels. A blank, not
 // an empty string: Wine 8 keeps the theme for an empty one.
@@ -98,21 +106,25 @@ std::wstring TControl::Caption() const {
     return text;
 }
 
-void TControl::CreateChild(TContainer& parent, const wchar_t* className, const std::wstring& text, DWORD style,
-                           DWORD exStyle, int id, const Rect& bounds96) {
+void TControl::CreateChild(TContainer& parent, const Declared& declared, const wchar_t* className,
+                           const std::wstring& text, DWORD style, DWORD exStyle, void* creationParameter) {
     parent_ = &parent;
-    declared96_ = bounds96;
-    const Placement place = PlaceAtDpi(bounds96, parent.Width96(), parent.Dpi());
+    align = declared.align;
+    anchorRight = declared.anchorRight;
+    declared96_ = declared.bounds;
+    const Placement place = PlaceAtDpi(declared.bounds, parent.Width96(), parent.Dpi());
     bounds = place.bounds;
     rightMargin = place.rightMargin;
-    handle_ = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds.left,
-                              bounds.top, bounds.width, bounds.height, parent.Handle(),
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(),
-                              static_cast<TControl*>(this));
-    if (!handle_) throw Exception("No se puede crear la ventana");
+    // A window of our own classes is told its object as it is created.
+    HWND created = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds.left,
+                                   bounds.top, bounds.width, bounds.height, parent.Handle(),
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(declared.id)), Instance(),
+                                   creationParameter);
+    if (!created) throw Exception("No se puede crear la ventana");
+    handle_ = created;
     if (parent.Font()) SetFont(parent.Font());
     parent.AddChild(this);
-    parent.Register(this);
+    parent.RouteNotificationsTo(this);
 }
 
 // ---- TCustomWindow
@@ -121,40 +133,19 @@ LRESULT TCustomWindow::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }
 
-void TCustomWindow::RegisterOwnClass(const wchar_t* name, UINT style, HBRUSH background) {
+void TCustomWindow::RegisterOwnClass(const wchar_t* name, HBRUSH background) {
     WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (GetClassInfoExW(Instance(), name, &wc)) return;
-    wc.style = style;
-    wc.lpfnWndProc = StaticWndProc;
     wc.hInstance = Instance();
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = background;
     wc.lpszClassName = name;
-    RegisterClassExW(&wc);
-}
-
-LRESULT CALLBACK TCustomWindow::StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<TCustomWindow*>(static_cast<TControl*>(create->lpCreateParams));
-        self->handle_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TCustomWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->handle_ = nullptr;
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    return Guarded([&] { return self->WndProc(msg, wParam, lParam); });
+    TWindowProcedure::RegisterOwnClass(wc);
 }
 
 // ---- TContainer
 
-void TContainer::Register(TControl* control) {
-    if (parent_) parent_->Register(control);
+void TContainer::RouteNotificationsTo(TControl* control) {
+    if (parent_) parent_->RouteNotificationsTo(control);
 }
 
 void TContainer::ChangeChildrenDpi(int newDpi, HFONT font) {
@@ -179,9 +170,9 @@ void TContainer::Realign() {
 
 // ---- TLabel, TStaticText
 
-void TLabel::Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption, DWORD style) {
+void TLabel::Create(TContainer& parent, const Declared& place, const std::wstring& caption, DWORD style) {
     redrawWholeOnResize_ = true;
-    CreateChild(parent, L"STATIC", caption, style, 0, id, bounds96);
+    CreateChild(parent, place, L"STATIC", caption, style, 0);
 }
 
 void TLabel::Command(int code) {
@@ -196,24 +187,20 @@ HBRUSH TLabel::CtlColor(HDC dc) {
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
-void TStaticText::Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption) {
+void TStaticText::Create(TContainer& parent, const Declared& place, const std::wstring& caption) {
     redrawWholeOnResize_ = true;
-    CreateChild(parent, L"STATIC", caption, SS_LEFT | WS_BORDER, 0, id, bounds96);
+    CreateChild(parent, place, L"STATIC", caption, SS_LEFT | WS_BORDER, 0);
 }
 
 // ---- TEdit
 
-void TEdit::Create(TContainer& parent, int id, const Rect& bounds96) {
-    CreateChild(parent, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, id, bounds96);
+void TEdit::Create(TContainer& parent, const Declared& place) {
+    CreateChild(parent, place, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
 }
 
-std::string TEdit::Text() const {
-    // Read wide and converted without best fit: a character the code page
-    // lacks becomes '?', never another character.
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(handle_, text.data(), static_cast<int>(text.size()))));
-    return rtl::AnsiFromWide(text);
-}
+std::string TEdit::Text() const { return AnsiText(handle_); }
+
+void TEdit::SetText(const std::string& ansi) { SetWindowTextW(handle_, rtl::WideFromAnsi(ansi).c_str()); }
 
 void TEdit::Command(int code) {
     // Focus that arrives by a click into the field keeps the caret where the
@@ -224,56 +211,31 @@ void TEdit::Command(int code) {
 
 // ---- TMemo
 
-void TMemo::Create(TContainer& parent, int id, const Rect& bounds96) {
-    CreateChild(parent, L"EDIT", L"",
+void TMemo::Create(TContainer& parent, const Declared& place) {
+    CreateChild(parent, place, L"EDIT", L"",
                 WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
-                WS_EX_CLIENTEDGE, id, bounds96);
+                WS_EX_CLIENTEDGE);
     // No limit of its own (a multi-line edit starts with one).
     SendMessageW(handle_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
 }
 
-void TMemo::Clear() {
-    pending_.clear();
-    shown_ = 0;
-    SetWindowTextW(handle_, L"");
-}
-
-void TMemo::AddLine(const std::string& ansi) {
-    pending_.append(ansi).append("\r\n");
-    // Hand over once the pending text is half the text already shown: each
-    // hand-over costs about the text in the control, so the total stays a
-    // small multiple of the final text.
-    constexpr std::size_t kMinimumBatch = 4096;
-    if (pending_.size() >= std::max(kMinimumBatch, shown_ / 2)) Flush();
-}
-
-void TMemo::Flush() {
-    if (pending_.empty()) return;
-    const LRESULT end = GetWindowTextLengthW(handle_);
-    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(end), end);
-    const std::wstring wide = rtl::WideFromAnsi(pending_);
-    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
-    SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
-    // A run does not return to the message loop: show the batch now.
-    UpdateWindow(handle_);
-    shown_ += pending_.size();
-    pending_.clear();
-}
-
-std::string TMemo::Text() {
-    Flush();
-    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(handle_)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(handle_, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+std::string TMemo::Text() const { return AnsiText(handle_); }
 
 // ---- TButton
 
-void TButton::Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption) {
-    CreateChild(parent, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0, id, bounds96);
-    const std::size_t amp = caption.find(L'&');
-    if (amp != std::wstring::npos && amp + 1 < caption.size() && caption[amp + 1] != L'&')
-        accessKey_ = static_cast<wchar_t>(std::towupper(caption[amp + 1]));
+void TButton::Create(TContainer& parent, const Declared& place, const std::wstring& caption) {
+    CreateChild(parent, place, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, 0);
+}
+
+bool TButton::IsAccessKey(WPARAM character) const {
+    const std::wstring caption = Caption();
+    // "&&" stands for an ampersand shown as such.
+    for (std::size_t at = caption.find(L'&'); at != std::wstring::npos && at + 1 < caption.size();
+         at = caption.find(L'&', at + 2)) {
+        if (caption[at + 1] == L'&') continue;
+        return std::towupper(caption[at + 1]) == std::towupper(static_cast<wint_t>(character));
+    }
+    return false;
 }
 
 void TButton::Click() {
@@ -286,68 +248,37 @@ void TButton::Command(int code) {
 
 // ---- TProgressBar
 
-namespace {
-[[noreturn]] void OutOfRange(const char* className) {
-    throw EInvalidOperation(std::string("Propiedad ") + className + " fuera de rango");
-}
-}  // namespace
-
-void TProgressBar::Create(TContainer& parent, int id, const Rect& bounds96) {
+void TProgressBar::Create(TContainer& parent, const Declared& place) {
     redrawWholeOnResize_ = true;
-    CreateChild(parent, PROGRESS_CLASSW, L"", 0, 0, id, bounds96);
+    CreateChild(parent, place, PROGRESS_CLASSW, L"", 0, 0);
     // Themed, the bar is one smooth fill that Windows animates towards each
     // new position, through messages a run does not handle while it works.
     DrawWithoutVisualStyles(handle_);
-    SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
-    SendMessageW(handle_, PBM_SETPOS, 0, 0);
+    SetRange(0, 100);
+    SetPosition(0);
 }
 
-void TProgressBar::SetMin(int value) {
-    if (value == min_) return;
-    if (value > max_) OutOfRange("TProgressBar");
-    min_ = value;
-    shownFill_ = -1;
-    SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
-    position_ = static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0));
+std::pair<int, int> TProgressBar::Range() const {
+    PBRANGE range{};
+    SendMessageW(handle_, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+    return {range.iLow, range.iHigh};
 }
 
-void TProgressBar::SetMax(int value) {
-    if (value == max_) return;
-    if (value < min_) OutOfRange("TProgressBar");
-    max_ = value;
-    shownFill_ = -1;
-    SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min_), max_);
-    position_ = static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0));
-}
-
-int TProgressBar::FilledWidth(int position) const {
-    // The control fills the area inside its one-pixel border.
-    RECT client;
+int TProgressBar::FillWidth() const {
+    RECT client{};
     GetClientRect(handle_, &client);
-    const int inner = client.right - client.left - 2;
-    return max_ > min_ ? MulDiv(position - min_, inner, max_ - min_) : 0;
-}
-
-void TProgressBar::SetPosition(int value) {
-    // The control keeps a position within its range, and so does the bar.
-    value = value < min_ ? min_ : (value > max_ ? max_ : value);
-    position_ = value;
-    const int fill = FilledWidth(value);
-    if (fill == shownFill_ && value != min_ && value != max_) return;
-    shownFill_ = fill;
-    SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+    return client.right - client.left - 2;
 }
 
 // ---- TStatusBar
 
-void TStatusBar::Create(TContainer& parent, int id, const Rect& bounds96, const std::vector<int>& panelWidths96) {
+void TStatusBar::Create(TContainer& parent, const Declared& place, const std::vector<int>& panelWidths96) {
     redrawWholeOnResize_ = true;
-    CreateChild(parent, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, id, bounds96);
+    CreateChild(parent, place, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0);
     DrawWithoutVisualStyles(handle_);
     SetFont(StatusFont(parent.Dpi()));
     panelWidths96_ = panelWidths96;
     SetParts(parent.Dpi());
-    texts_.assign(panelWidths96.size(), std::string());
 }
 
 void TStatusBar::SetParts(int dpi) {
@@ -367,31 +298,24 @@ void TStatusBar::ChangeDpi(int oldDpi, int newDpi) {
     SetParts(newDpi);
 }
 
-void TStatusBar::SetPanelText(int panel, const std::string& ansi) {
-    auto& held = texts_.at(static_cast<std::size_t>(panel));
-    if (held == ansi) return;
-    held = ansi;
-    const std::wstring wide = rtl::WideFromAnsi(held);
-    SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(wide.c_str()));
-}
-
 std::string TStatusBar::PanelText(int panel) const {
-    const LRESULT length = LOWORD(SendMessageA(handle_, SB_GETTEXTLENGTHA, static_cast<WPARAM>(panel), 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(handle_, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.data()));
+    const auto length = LOWORD(SendMessageW(handle_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(handle_, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
-    return text;
+    return rtl::AnsiFromWide(text);
 }
 
 // ---- TGroupBox
 
-void TGroupBox::Create(TContainer& parent, int id, const Rect& bounds96) {
-    RegisterOwnClass(L"TGroupBox", 0, GetSysColorBrush(COLOR_BTNFACE));
+void TGroupBox::Create(TContainer& parent, const Declared& place) {
+    RegisterOwnClass(L"TGroupBox", GetSysColorBrush(COLOR_BTNFACE));
     dpi_ = parent.Dpi();
     font_ = parent.Font();
-    width96_ = bounds96.width;
+    width96_ = place.bounds.width;
     redrawWholeOnResize_ = true;
-    CreateChild(parent, L"TGroupBox", L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, id, bounds96);
+    CreateChild(parent, place, L"TGroupBox", L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
+                CreationParameter());
 }
 
 void TGroupBox::ChangeDpi(int oldDpi, int newDpi) {
@@ -435,11 +359,11 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TSplitter* TSplitter::active_ = nullptr;
 
-void TSplitter::Create(TContainer& parent, int id, const Rect& bounds96, TControl& above) {
-    RegisterOwnClass(L"TSplitter", 0, GetSysColorBrush(COLOR_BTNFACE));
+void TSplitter::Create(TContainer& parent, const Declared& place, TControl& above) {
+    RegisterOwnClass(L"TSplitter", GetSysColorBrush(COLOR_BTNFACE));
     above_ = &above;
     above.userHeight = true;
-    CreateChild(parent, L"TSplitter", L"", WS_CLIPSIBLINGS, 0, id, bounds96);
+    CreateChild(parent, place, L"TSplitter", L"", WS_CLIPSIBLINGS, 0, CreationParameter());
 }
 
 int TSplitter::MaxSize() const {

@@ -1,6 +1,8 @@
 // Thin wrappers over the standard Win32 controls: each method sends one
-// message. A wrapper does not own its window: the parent's destruction
-// destroys it.
+// message, and a wrapper holds nothing of the control's state, only its
+// handle and the layout settings its parent reads. What a window does with
+// its controls (batching, skipping repaints) is the window's own. A wrapper
+// does not own its window: the parent's destruction destroys it.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -11,9 +13,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/Layout.h"
+#include "vcl/WindowProc.h"
 
 namespace vcl {
 
@@ -35,7 +39,8 @@ public:
     HWND Handle() const { return handle_; }
     TContainer* Parent() const { return parent_; }
 
-    // Layout settings, read by the parent's realignment.
+    // Layout settings, read by the parent's realignment; Create takes align
+    // and anchor from the control's declared place.
     Align align = Align::None;
     bool anchorRight = false;
     int rightMargin = 0;
@@ -52,6 +57,9 @@ public:
     void SetFont(HFONT font) { SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
     std::wstring Caption() const;
     void SetCaption(const std::wstring& text) { SetWindowTextW(handle_, text.c_str()); }
+    // Draws the control before returning, for code that does not return to
+    // the message loop.
+    void Repaint() { RedrawWindow(handle_, nullptr, nullptr, RDW_UPDATENOW); }
     // What the control does with a WM_COMMAND / WM_NOTIFY it sent its parent.
     virtual void Command(int /*code*/) {}
     virtual LRESULT Notify(NMHDR* /*header*/) { return 0; }
@@ -63,10 +71,11 @@ public:
     virtual void ChangeDpi(int oldDpi, int newDpi);
 
 protected:
-    // Creates the control's window as a child of `parent` at the declared
-    // (96-DPI) bounds scaled to the parent's resolution.
-    void CreateChild(TContainer& parent, const wchar_t* className, const std::wstring& text, DWORD style,
-                     DWORD exStyle, int id, const Rect& bounds96);
+    // Creates the control's window as a child of `parent` at its declared
+    // place, scaled to the parent's resolution. `creationParameter` goes to
+    // a window of our own classes.
+    void CreateChild(TContainer& parent, const Declared& place, const wchar_t* className, const std::wstring& text,
+                     DWORD style, DWORD exStyle, void* creationParameter = nullptr);
 
     HWND handle_ = nullptr;
     TContainer* parent_ = nullptr;
@@ -76,15 +85,15 @@ protected:
     bool redrawWholeOnResize_ = false;
 };
 
-// A window of one of our own classes. One static window procedure per
-// class; `this` is kept in GWLP_USERDATA from WM_NCCREATE on.
-class TCustomWindow : public TControl {
+// A window of one of our own classes.
+class TCustomWindow : public TControl, public TWindowProcedure {
 public:
-    virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
-    static void RegisterOwnClass(const wchar_t* name, UINT style, HBRUSH background);
-    static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Attach(HWND hwnd) override { handle_ = hwnd; }
+    // A class of ours with the arrow cursor and a background brush.
+    static void RegisterOwnClass(const wchar_t* name, HBRUSH background);
 };
 
 // A window whose children are laid out by Align and Anchors.
@@ -98,8 +107,9 @@ public:
     void Realign();
     void AddChild(TControl* child) { children_.push_back(child); }
     const std::vector<TControl*>& Children() const { return children_; }
-    // Makes a control known to the form for the dispatch of notifications.
-    virtual void Register(TControl* control);
+    // Has the form hand the control's notifications (WM_COMMAND, WM_NOTIFY,
+    // WM_CTLCOLOR*) back to it, found by its handle.
+    virtual void RouteNotificationsTo(TControl* control);
 
 protected:
     // Takes the new resolution and font and places every child again.
@@ -113,7 +123,7 @@ protected:
 
 class TLabel : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption, DWORD alignStyle = SS_LEFT);
+    void Create(TContainer& parent, const Declared& place, const std::wstring& caption, DWORD alignStyle = SS_LEFT);
     TNotifyEvent OnClick;
     // The text colour; CLR_INVALID for the window text colour.
     COLORREF color = CLR_INVALID;
@@ -123,101 +133,82 @@ public:
 
 class TStaticText : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption);
+    void Create(TContainer& parent, const Declared& place, const std::wstring& caption);
 };
 
 class TEdit : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96);
+    void Create(TContainer& parent, const Declared& place);
     // The text exactly as typed, as a byte string in the ANSI code page.
     std::string Text() const;
-    void SetText(const std::string& ansi) { SetWindowTextA(handle_, ansi.c_str()); }
+    void SetText(const std::string& ansi);
     void SelectAll() { SendMessageW(handle_, EM_SETSEL, 0, -1); }
     void Command(int code) override;
 };
 
-// The log: a multi-line edit that gathers appended lines and hands them to
-// the control in batches, because each hand-over costs time that grows with
-// the text already there; batches grow with the text, keeping the total
-// linear. Reading or clearing the text first hands over what is pending.
+// A multi-line edit with both scroll bars and no length limit of its own.
 class TMemo : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96);
-    void Clear();
-    void AddLine(const std::string& ansi);
-    // Hands pending lines to the control and scrolls the last one into view.
-    void Flush();
-    std::string Text();
-    std::size_t Pending() const { return pending_.size(); }
-
-private:
-    std::string pending_;
-    std::size_t shown_ = 0;  // bytes handed to the control since the last clear
+    void Create(TContainer& parent, const Declared& place);
+    std::string Text() const;
+    void Clear() { SetWindowTextW(handle_, L""); }
+    int TextLength() const { return GetWindowTextLengthW(handle_); }
+    void Select(int start, int end) { SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start), end); }
+    // Replaces the selection (at the end: appends) without an undo step.
+    void ReplaceSelection(const std::wstring& text) {
+        SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void ScrollCaret() { SendMessageW(handle_, EM_SCROLLCARET, 0, 0); }
 };
 
 class TButton : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96, const std::wstring& caption);
+    void Create(TContainer& parent, const Declared& place, const std::wstring& caption);
     TNotifyEvent OnClick;
-    // The access key: the character after '&' in the caption, upper case.
-    wchar_t AccessKey() const { return accessKey_; }
+    // Whether `character` is the access key: the character after '&' in the
+    // caption, letter case ignored.
+    bool IsAccessKey(WPARAM character) const;
     void Click();
     void Command(int code) override;
-
-private:
-    wchar_t accessKey_ = 0;
 };
 
+// Drawn in segments, without visual styles.
 class TProgressBar : public TControl {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96);
-    int Min() const { return min_; }
-    int Max() const { return max_; }
-    // A range whose maximum lies below its minimum is refused with
-    // EInvalidOperation, and the range stays.
-    void SetMin(int value);
-    void SetMax(int value);
-    // The bar is told of a new position only when its filled part changes,
-    // or when the position reaches either end of the range: the control paints
-    // on every position it is given (about 1 ms under Wine), which would cost
-    // a run of many subfolders more than its copies.
-    void SetPosition(int value);
-    int Position() const { return position_; }
-    void Repaint() { RedrawWindow(handle_, nullptr, nullptr, RDW_UPDATENOW); }
-
-private:
-    int FilledWidth(int position) const;
-
-    int min_ = 0;
-    int max_ = 100;
-    int position_ = 0;
-    // The filled width of the position last given to the control; -1 after
-    // a change of range.
-    int shownFill_ = -1;
+    void Create(TContainer& parent, const Declared& place);
+    // The range as the control holds it: minimum, maximum.
+    std::pair<int, int> Range() const;
+    void SetRange(int min, int max) { SendMessageW(handle_, PBM_SETRANGE32, static_cast<WPARAM>(min), max); }
+    int Position() const { return static_cast<int>(SendMessageW(handle_, PBM_GETPOS, 0, 0)); }
+    void SetPosition(int value) { SendMessageW(handle_, PBM_SETPOS, static_cast<WPARAM>(value), 0); }
+    // The width that the fill spans, inside the control's one-pixel border.
+    int FillWidth() const;
 };
 
+// Panels with lowered bevels (no visual styles), the system's status font,
+// and a size grip.
 class TStatusBar : public TControl {
 public:
     // Panel widths at 96 DPI; the last panel always reaches the right end.
-    void Create(TContainer& parent, int id, const Rect& bounds96, const std::vector<int>& panelWidths96);
-    // Setting a panel to the text it holds does nothing.
-    void SetPanelText(int panel, const std::string& ansi);
+    void Create(TContainer& parent, const Declared& place, const std::vector<int>& panelWidths96);
+    void SetPanelText(int panel, const std::wstring& text) {
+        SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The panel's text, as a byte string in the ANSI code page.
     std::string PanelText(int panel) const;
-    void Repaint() { RedrawWindow(handle_, nullptr, nullptr, RDW_UPDATENOW); }
     void ChangeDpi(int oldDpi, int newDpi) override;
 
 private:
     void SetParts(int dpi);
 
     std::vector<int> panelWidths96_;
-    std::vector<std::string> texts_;
 };
 
 // The group frame that holds the input controls: our own window class, so
 // that its children's notifications reach the form.
 class TGroupBox : public TContainer {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96);
+    void Create(TContainer& parent, const Declared& place);
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void ChangeDpi(int oldDpi, int newDpi) override;
 };
@@ -226,7 +217,7 @@ public:
 // with the left button resizes the band above.
 class TSplitter : public TCustomWindow {
 public:
-    void Create(TContainer& parent, int id, const Rect& bounds96, TControl& above);
+    void Create(TContainer& parent, const Declared& place, TControl& above);
     int minSize = 30;
     bool Dragging() const { return dragging_; }
     void CancelDrag();
@@ -245,7 +236,6 @@ private:
     int downY_ = 0;
     int startSize_ = 0;
     int newSize_ = 0;
-    HBRUSH pattern_ = nullptr;
     static TSplitter* active_;
 };
 

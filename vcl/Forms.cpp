@@ -65,7 +65,7 @@ HFONT TForm::CreatePointFont(const wchar_t* face, int points, int dpi) {
 }
 
 void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96) {
-    RegisterOwnClass(L"TForm", 0, GetSysColorBrush(COLOR_BTNFACE));
+    RegisterOwnClass(L"TForm", GetSysColorBrush(COLOR_BTNFACE));
     HDC screen = GetDC(nullptr);
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -78,7 +78,7 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     HWND owner = Application ? Application->Handle() : nullptr;
     handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, L"TForm", caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                               frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              GetModuleHandleW(nullptr), static_cast<TControl*>(this));
+                              GetModuleHandleW(nullptr), CreationParameter());
     if (!handle_) throw Exception("No se puede crear la ventana");
     // Per monitor, the window may sit on a monitor of another resolution
     // than the screen's: it is built at its own.
@@ -125,7 +125,8 @@ void TForm::AddHint(TControl& control, const std::wstring& text) {
         SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
         SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2500);
     }
-    std::wstring copy = text;  // the tooltip keeps its own copy
+    // TTM_ADDTOOL copies the text; TOOLINFO only wants a pointer it may write.
+    std::wstring copy = text;
     TOOLINFOW info{};
     info.cbSize = sizeof(info);
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -213,23 +214,20 @@ bool TForm::HandleDialogKey(const MSG& msg) {
             return false;
         }
     case WM_CHAR:
-        if (auto* button = dynamic_cast<TButton*>(FindControl(msg.hwnd))) {
-            if (button->AccessKey() != 0 && static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg.wParam))) == button->AccessKey()) {
-                button->Click();
-                return true;
-            }
-        }
-        return false;
-    case WM_SYSCHAR:
+    case WM_SYSCHAR: {
+        // The plain key presses the focused button only; with Alt, any
+        // enabled button of the form.
+        const bool alt = msg.message == WM_SYSCHAR;
         for (TControl* c : controls_) {
             auto* button = dynamic_cast<TButton*>(c);
-            if (button && button->AccessKey() != 0 && IsWindowEnabled(button->Handle()) &&
-                static_cast<wchar_t>(std::towupper(static_cast<wint_t>(msg.wParam))) == button->AccessKey()) {
+            if (!button || (alt ? !IsWindowEnabled(button->Handle()) : button->Handle() != msg.hwnd)) continue;
+            if (button->IsAccessKey(msg.wParam)) {
                 button->Click();
                 return true;
             }
         }
         return false;
+    }
     default:
         return false;
     }
@@ -294,10 +292,9 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_QUERYENDSESSION:
-        return TRUE;
     case WM_ENDSESSION:
-        if (wParam && isMain) Application->Terminate();
-        return 0;
+        if (Application) return Application->SessionMessage(msg, wParam);
+        return msg == WM_QUERYENDSESSION;
     default:
         break;
     }

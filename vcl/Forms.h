@@ -27,7 +27,7 @@ public:
     void SelectNext(HWND from, bool forward);
 
     // Every control of the form, for the dispatch of notifications by handle.
-    void Register(TControl* control) override { controls_.push_back(control); }
+    void RouteNotificationsTo(TControl* control) override { controls_.push_back(control); }
     TControl* FindControl(HWND hwnd) const;
 
     // Centred on the screen when first shown.

@@ -20,6 +20,16 @@ struct Rect {
 
 enum class Align { None, Top, Bottom, Client };
 
+// A control as its window declares it at 96 pixels per inch: its
+// identifier, its rectangle in the parent's client area, and how it follows
+// the parent's size.
+struct Declared {
+    int id = 0;
+    Align align = Align::None;
+    bool anchorRight = false;
+    Rect bounds;
+};
+
 struct LayoutItem {
     Align align = Align::None;
     // Anchored at the right: the right edge keeps `rightMargin` pixels to the

@@ -47,7 +47,7 @@ TEST_F(ControlsTest, ProgressBarStartsEmptyAndRefusesAMaximumBelowItsMinimum) {
         }
         EXPECT_EQ(refused, r.refused);
         EXPECT_EQ(Range(), r.range);
-        EXPECT_EQ(form->bp.Max(), r.range.second);
+        EXPECT_EQ(form->bp.Range(), r.range);
     }
     form->SetProgressPosition(3);
     form->RepaintProgressBar();
@@ -151,7 +151,6 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
         for (int i = 0; i < count; ++i) {
             form->SetProgressPosition(i);
             form->RepaintProgressBar();
-            ASSERT_EQ(form->bp.Position(), i);
             ASSERT_FALSE(Invalid(bar)) << "position " << i;
             // A long range is compared at a sample of its positions and at its end.
             if (count > width && i % 13 != 0 && i < count - 20) continue;
@@ -234,9 +233,9 @@ TEST_F(ControlsTest, LogKeepsEveryLineInOrderAcrossBatches) {
             EXPECT_TRUE(handedOverDuringTheRun);
             EXPECT_GT(want.size(), 30000u);  // past the edit control's own start limit
         }
-        form->txtResultado.Flush();
+        form->HandOverLog();
         EXPECT_EQ(LogText(), want);
-        EXPECT_EQ(form->txtResultado.Pending(), 0u);
+        EXPECT_EQ(form->LogPending(), 0u);
     }
     // The last line is in view after the hand-over.
     HWND log = Child(IDC_TXTRESULTADO);
@@ -245,15 +244,20 @@ TEST_F(ControlsTest, LogKeepsEveryLineInOrderAcrossBatches) {
     EXPECT_GT(first, count - 40);
 }
 
-TEST_F(ControlsTest, ReadingOrClearingTheLogHandsOverFirst) {
+// Gathered lines reach the log by themselves once the window handles its
+// messages again; clearing the log drops them.
+TEST_F(ControlsTest, GatheredLinesReachTheLogBackInTheLoopAndClearingDropsThem) {
     form->ClearLog();
     form->AddLogLine("uno");
     form->AddLogLine("dos");
-    EXPECT_GT(form->txtResultado.Pending(), 0u);
-    EXPECT_EQ(form->txtResultado.Text(), "uno\r\ndos\r\n");
+    EXPECT_GT(form->LogPending(), 0u);
+    EXPECT_EQ(LogText(), "");
+    uitest::Pump(20);
+    EXPECT_EQ(form->LogPending(), 0u);
+    EXPECT_EQ(LogText(), "uno\r\ndos\r\n");
     form->AddLogLine("tres");
     form->ClearLog();
-    form->txtResultado.Flush();
+    uitest::Pump(20);
     EXPECT_EQ(LogText(), "");
 }
 
@@ -263,7 +267,7 @@ TEST_F(ControlsTest, LogHasNoLengthLimit) {
     form->ClearLog();
     form->AddLogLine(big);
     form->AddLogLine("fin");
-    form->txtResultado.Flush();
+    form->HandOverLog();
     EXPECT_EQ(LogText(), big + "\r\nfin\r\n");
     // The user can still type into it.
     EXPECT_EQ(GetWindowLongPtrW(Child(IDC_TXTRESULTADO), GWL_STYLE) & ES_READONLY, 0);

@@ -102,7 +102,7 @@ TEST_F(ErrorBoxTest, ErrorsEscapingAHandlerAreReportedAndTheLoopGoesOn) {
         Boxes().clear();
         bool after = false;
         form->bIniciar.OnClick = [&](vcl::TObject*) {
-            form->txtResultado.AddLine("antes");
+            form->AddLogLine("antes");
             r.fail();
             after = true;
         };

@@ -2,6 +2,7 @@
 // at 96 and 120 pixels per inch, and how it follows the client size.
 #include <gtest/gtest.h>
 
+#include "rtl/Exceptions.h"
 #include "ui_support.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
         ExpectRect(layout, IDC_BINICIAR, c.button, "bIniciar");
         ExpectRect(layout, IDC_BP, c.progress, "bp");
     }
+}
+
+// Each control finds its own declared row by its identifier; an identifier
+// that the window does not declare is an error, never another row.
+TEST(Layout, EveryControlHasItsOwnDeclaredRow) {
+    for (const DeclaredControl& c : kDeclaredControls) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(&DeclaredRow(c.id), &c);
+    }
+    EXPECT_THROW(DeclaredRow(0), Exception);
+    EXPECT_THROW(DeclaredRow(IDC_GROUPBOX1 + 1000), Exception);
 }
 
 TEST(Layout, BandsStackByPositionNotByListOrder) {

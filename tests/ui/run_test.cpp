@@ -88,7 +88,7 @@ TEST_F(RunTest, CopiesEachSubfolderFileAndLogsEveryOne) {
     EXPECT_EQ(Read("2023.pdf"), "acta de 2023");
     EXPECT_EQ(Read("2025.pdf"), "acta de 2025");
     EXPECT_EQ(Read("2023\\acta.pdf"), "acta de 2023");
-    EXPECT_EQ(form->txtResultado.Pending(), 0u);
+    EXPECT_EQ(form->LogPending(), 0u);
 }
 
 TEST_F(RunTest, NoSubfolderShowsTheRangeErrorAndANewRunWorks) {

@@ -14,7 +14,6 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         form->bIniciar.OnClick = [this](vcl::TObject*) { ++starts; };
-        form->LWEB.OnClick = [this](vcl::TObject*) { ++links; };
     }
     std::pair<DWORD, DWORD> Selection(int id) {
         DWORD start = 0, end = 0;
@@ -26,7 +25,6 @@ protected:
         uitest::Pump(20);
     }
     int starts = 0;
-    int links = 0;
 };
 
 TEST_F(InputTest, FocusStartsInTheFolderField) {
@@ -179,28 +177,6 @@ TEST_F(InputTest, EscapeInTheLogDoesNotCloseTheWindow) {
     wchar_t text[32] = {};
     GetWindowTextW(Child(IDC_TXTRESULTADO), text, 32);
     EXPECT_STREQ(text, L"escrito a mano");
-}
-
-TEST_F(InputTest, LinkLineClicksAcrossTheWholeStripAndOnceForADoubleClick) {
-    HWND link = Child(IDC_LWEB);
-    RECT r{};
-    GetClientRect(link, &r);
-    struct Row {
-        const char* name;
-        int x;
-        int clicks;
-        int want;
-    } rows[] = {{"left of the text", 3, 1, 1},
-                {"in the middle", r.right / 2, 1, 1},
-                {"right of the text", r.right - 3, 1, 1},
-                {"double click", r.right / 2, 2, 1}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        links = 0;
-        uitest::ClickAt(link, row.x, r.bottom / 2, row.clicks);
-        uitest::Pump(GetDoubleClickTime() + 50);  // the next row's click is a new one
-        EXPECT_EQ(links, row.want);
-    }
 }
 
 TEST_F(InputTest, CursorsOverTheControls) {

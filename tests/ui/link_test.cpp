@@ -1,4 +1,5 @@
-// The link line's click through the real window: what it hands the shell.
+// The link line's click through the real window, across its whole strip and
+// once for a double click: what it hands the shell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +55,10 @@ TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
         const char* name;
         int x;
         int clicks;
-    } rows[] = {{"left of the text", 3, 1}, {"on the text", r.right / 2, 1}, {"double click", r.right - 3, 2}};
+    } rows[] = {{"left of the text", 3, 1},
+                {"on the text", r.right / 2, 1},
+                {"right of the text", r.right - 3, 1},
+                {"double click", r.right / 2, 2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Calls().clear();

@@ -322,9 +322,10 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
 // ---- the checks
 
 void CheckTextRules(const std::string& text, MemFileSystem& fs, bool dbcs) {
-    Expect(FolderPrefix(text, fs) == PlainPrefix(text, dbcs), "folder prefix of [" + text + "]");
-    Expect(Extension(text, fs) == PlainExtension(text, dbcs), "extension of [" + text + "]");
-    Expect(UltimaCarpeta(text, fs) == PlainLastName(text, dbcs), "last name of [" + text + "]");
+    const CodePage codePage = fs.LeadBytes();
+    Expect(FolderPrefix(text, codePage) == PlainPrefix(text, dbcs), "folder prefix of [" + text + "]");
+    Expect(Extension(text, codePage) == PlainExtension(text, dbcs), "extension of [" + text + "]");
+    Expect(UltimaCarpeta(text, codePage) == PlainLastName(text, dbcs), "last name of [" + text + "]");
 }
 
 void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
@@ -367,7 +368,7 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     KeyedFileOps keyed(fs);
-    const std::string folder = ResolveFolderText(s.folderText, keyed);
+    const std::string folder = ResolveFolderText(s.folderText, keyed).text;
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
     const std::map<std::string, std::string> before = fs.Files();

@@ -14,6 +14,7 @@ struct DirEntry {
 };
 
 namespace attr {
+inline constexpr std::uint32_t kReadOnly = 0x1;
 inline constexpr std::uint32_t kHidden = 0x2;
 inline constexpr std::uint32_t kSystem = 0x4;
 inline constexpr std::uint32_t kVolume = 0x8;

@@ -53,7 +53,8 @@ MemFileSystem::MemFileSystem() {
                    {3, "Path not found.\r\n"},
                    {5, "Access denied.\r\n"},
                    {32, "Sharing violation.\r\n"},
-                   {123, "Invalid name.\r\n"}};
+                   {123, "Invalid name.\r\n"},
+                   {206, "File name is too long.\r\n"}};
 }
 
 MemFileSystem::~MemFileSystem() = default;

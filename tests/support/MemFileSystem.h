@@ -15,8 +15,8 @@
 // - CopyReplacing gives the codes of CopyFileA: 2 missing source, 3 missing
 //   folder on a path, 5 source or target is a folder, 5 read-only target,
 //   32 a file onto itself, and any code injected with FailCopiesTo.
-// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32 and 123,
-//   "" for other codes, unless SetErrorText says otherwise.
+// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
+//   206, "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
 //   SetComparison gives another order.
 // - SameNameIgnoringCase is the lookup's own rule: equal but for ASCII
@@ -47,7 +47,7 @@ public:
         std::uint32_t result;  // 0 for success, else the error code
     };
 
-    static constexpr std::uint32_t kReadOnly = 0x1;
+    static constexpr std::uint32_t kReadOnly = attr::kReadOnly;
 
     // Starts with the empty drive C: as current drive, at C:\.
     MemFileSystem();

@@ -11,66 +11,12 @@
 
 #include "FileOpsContract.h"
 #include "FilesTest.h"
+#include "Win32ContractTree.h"
 
 namespace {
 
-// The contract's tree on real files, under the user's temp folder; the
-// current directory, the attributes and the held files are put back before
-// the tree is removed.
-class Win32ContractTree final : public ContractTree {
-public:
-    Win32ContractTree() : start_(CurrentDirectory()) {}
-    ~Win32ContractTree() override {
-        for (HANDLE held : held_) CloseHandle(held);
-        for (const std::string& path : marked_) tree_.SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
-        fs_.EnterFolder(start_);
-    }
-    Win32ContractTree(const Win32ContractTree&) = delete;
-    Win32ContractTree& operator=(const Win32ContractTree&) = delete;
 
-    FileOps& Fs() override { return fs_; }
-    std::string Root() override { return tree_.Root(); }
-    void Folder(const std::string& relative, std::uint32_t attributes) override {
-        tree_.Folder(relative);
-        Mark(relative, attributes);
-    }
-    void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
-        tree_.File(relative, contents);
-        Mark(relative, attributes);
-    }
-    void HoldOpen(const std::string& relative) override {
-        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE) << relative;
-        held_.push_back(held);
-    }
-    bool Lock(const std::string& relative) override { return tree_.Lock(relative); }
-    std::map<std::string, std::string> Files() override {
-        std::map<std::string, std::string> files;
-        for (const auto& [path, contents] : tree_.Take()) {
-            if (contents) files[path] = *contents;
-        }
-        return files;
-    }
-    bool SingleByteCodePage() override { return GetACP() == 1252; }
-
-private:
-    void Mark(const std::string& relative, std::uint32_t attributes) {
-        if (attributes == 0) return;
-        tree_.SetAttributes(relative, attributes);
-        marked_.push_back(relative);
-    }
-
-    TempTree tree_;
-    Win32FileOps fs_;
-    std::string start_;
-    std::vector<HANDLE> held_;
-    std::vector<std::string> marked_;
-};
-
-std::unique_ptr<ContractTree> MakeWin32Tree() { return std::make_unique<Win32ContractTree>(); }
-
-INSTANTIATE_TEST_SUITE_P(Win32, FileOpsContract, ::testing::Values(&MakeWin32Tree));
+INSTANTIATE_TEST_SUITE_P(Win32, FileOpsContract, ::testing::Values(&MakeWin32ContractTree));
 
 class Win32FileOpsTest : public FilesTest {};
 

@@ -36,16 +36,13 @@
 #include <string>
 #include <vector>
 
+#include "CopyCall.h"
 #include "MemPaths.h"
 #include "copy/FileOps.h"
 
 class MemFileSystem final : public FileOps {
 public:
-    struct CopyCall {
-        std::string source;
-        std::string target;
-        std::uint32_t result;  // 0 for success, else the error code
-    };
+    using CopyCall = ::CopyCall;
 
     static constexpr std::uint32_t kReadOnly = attr::kReadOnly;
 

@@ -11,46 +11,12 @@
 #include <vector>
 
 #include "FileOpsContract.h"
+#include "MemContractTree.h"
 #include "MemFileSystem.h"
 
 namespace {
 
-// The contract's tree in memory, below C:\Prog.
-class MemContractTree final : public ContractTree {
-public:
-    MemContractTree() {
-        fs_.AddFolder(Root());
-        fs_.UseSortKeys();
-    }
-    FileOps& Fs() override { return fs_; }
-    std::string Root() override { return "C:\\Prog"; }
-    void Folder(const std::string& relative, std::uint32_t attributes) override {
-        fs_.AddFolder(Path(relative), attributes);
-    }
-    void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
-        fs_.AddFile(Path(relative), contents, attributes);
-    }
-    void HoldOpen(const std::string& relative) override { fs_.FailCopiesTo(Path(relative), 32); }
-    bool Lock(const std::string& relative) override {
-        fs_.DenyEnter(Path(relative));
-        fs_.DenyList(Path(relative));
-        return true;
-    }
-    std::map<std::string, std::string> Files() override {
-        const std::string prefix = Root() + "\\";
-        std::map<std::string, std::string> files;
-        for (const auto& [path, contents] : fs_.Files()) {
-            if (path.compare(0, prefix.size(), prefix) == 0) files[path.substr(prefix.size())] = contents;
-        }
-        return files;
-    }
-    bool SingleByteCodePage() override { return true; }
-
-private:
-    MemFileSystem fs_;
-};
-
-std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>(); }
+std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:\\Prog"); }
 
 INSTANTIATE_TEST_SUITE_P(Memory, FileOpsContract, ::testing::Values(&MakeMemTree));
 

@@ -57,13 +57,7 @@ TEST(Win32CompareNoCase, OrdersAsTheUsersLocale) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " | " + row.b);
-        if (row.equal) {
-            EXPECT_EQ(fs.CompareNoCase(row.a, row.b), 0);
-            EXPECT_EQ(fs.CompareNoCase(row.b, row.a), 0);
-        } else {
-            EXPECT_LT(fs.CompareNoCase(row.a, row.b), 0);
-            EXPECT_GT(fs.CompareNoCase(row.b, row.a), 0);
-        }
+        ExpectOrder(fs, row.a, row.b, row.equal);
     }
 }
 

@@ -9,6 +9,16 @@
 
 #include "copy/Paths.h"
 
+void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
+    if (equal) {
+        EXPECT_EQ(fs.CompareNoCase(a, b), 0);
+        EXPECT_EQ(fs.CompareNoCase(b, a), 0);
+    } else {
+        EXPECT_LT(fs.CompareNoCase(a, b), 0);
+        EXPECT_GT(fs.CompareNoCase(b, a), 0);
+    }
+}
+
 namespace {
 
 // Bytes of every value, so that a copy is seen to be whole.
@@ -234,13 +244,7 @@ TEST_P(FileOpsContract, ComparesIgnoringCaseAndTheSortKeysAgree) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " | " + row.b);
-        if (row.equal) {
-            EXPECT_EQ(Fs().CompareNoCase(row.a, row.b), 0);
-            EXPECT_EQ(Fs().CompareNoCase(row.b, row.a), 0);
-        } else {
-            EXPECT_LT(Fs().CompareNoCase(row.a, row.b), 0);
-            EXPECT_GT(Fs().CompareNoCase(row.b, row.a), 0);
-        }
+        ExpectOrder(Fs(), row.a, row.b, row.equal);
         std::string keyA;
         std::string keyB;
         ASSERT_TRUE(Fs().SortKey(row.a, keyA));

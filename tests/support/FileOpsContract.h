@@ -13,6 +13,10 @@
 
 #include "ContractTree.h"
 
+// a sorts before b in fs.CompareNoCase, both ways round; or, with `equal`,
+// the two compare equal.
+void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal);
+
 class FileOpsContract : public ::testing::TestWithParam<ContractTreeFactory> {
 protected:
     void SetUp() override { tree = GetParam()(); }

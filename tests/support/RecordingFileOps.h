@@ -1,6 +1,8 @@
-// A FileOps that hands every call to another one and records the copies, so
-// that a trace of the run on real files shows when each copy happened, as
-// the in-memory file system's own record does.
+// FileOps that hand every call to another one: ForwardingFileOps as a base
+// for those that change one call (the fuzz target's keyed sort), and
+// RecordingFileOps, which records the copies, so that a trace of the run on
+// real files shows when each copy happened, as the in-memory file system's
+// own record does.
 #pragma once
 
 #include <vector>
@@ -8,11 +10,9 @@
 #include "CopyCall.h"
 #include "copy/FileOps.h"
 
-class RecordingFileOps final : public FileOps {
+class ForwardingFileOps : public FileOps {
 public:
-    explicit RecordingFileOps(FileOps& inner) : inner_(inner) {}
-
-    const std::vector<CopyCall>& Copies() const { return copies_; }
+    explicit ForwardingFileOps(FileOps& inner) : inner_(inner) {}
 
     std::string CurrentFolder() override { return inner_.CurrentFolder(); }
     bool FullPath(const std::string& path, std::string& full) override { return inner_.FullPath(path, full); }
@@ -22,9 +22,7 @@ public:
     }
     bool IsFile(const std::string& path) override { return inner_.IsFile(path); }
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
-        const std::uint32_t result = inner_.CopyReplacing(source, target);
-        copies_.push_back(CopyCall{source, target, result});
-        return result;
+        return inner_.CopyReplacing(source, target);
     }
     std::string ErrorText(std::uint32_t code) override { return inner_.ErrorText(code); }
     int CompareNoCase(const std::string& a, const std::string& b) override { return inner_.CompareNoCase(a, b); }
@@ -36,5 +34,20 @@ public:
 
 private:
     FileOps& inner_;
+};
+
+class RecordingFileOps final : public ForwardingFileOps {
+public:
+    using ForwardingFileOps::ForwardingFileOps;
+
+    const std::vector<CopyCall>& Copies() const { return copies_; }
+
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        const std::uint32_t result = ForwardingFileOps::CopyReplacing(source, target);
+        copies_.push_back(CopyCall{source, target, result});
+        return result;
+    }
+
+private:
     std::vector<CopyCall> copies_;
 };

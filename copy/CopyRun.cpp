@@ -17,8 +17,8 @@ constexpr std::uint32_t kInvalidName = 123;
 // names, as a path: it holds a separator, a drive colon or a wildcard. No
 // stored Windows name does; a name converted from one the code page cannot
 // hold can ('?'). A trail byte of a double-byte character is no separator.
-bool IsPlainName(const std::string& name, FileOps& fs) {
-    return LastDelimiter(name, "\\/:*?", fs) == std::string::npos;
+bool IsPlainName(const std::string& name, const CodePage& codePage) {
+    return LastDelimiter(name, "\\/:*?", codePage) == std::string::npos;
 }
 
 }  // namespace
@@ -28,11 +28,13 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
     window.RepaintStatusBar();
     window.ClearLog();
 
-    // Resolved once, so that the copies happen in the folder that is listed
-    // even though the listing moves the current directory.
-    const std::string folder = ResolveFolderText(window.FolderText(), fs);
+    // Both asked once: the folder text resolved, so that the copies happen in
+    // the folder that is listed even though the listing moves the current
+    // directory; the code page for every text rule of the run.
+    const CodePage codePage = fs.LeadBytes();
+    const ResolvedFolder folder = ResolveFolderText(window.FolderText(), fs);
     const std::string fileName = window.FileNameText();
-    const NameList names = ObtenerSubcarpetas(folder, fs);
+    const NameList names = ListSubfolders(folder, codePage, fs);
     const int count = static_cast<int>(names.size());
 
     std::int32_t copied = 0;
@@ -41,8 +43,8 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
     window.SetProgressMax(count - 1);
     window.SetProgressPosition(0);
 
-    const std::string prefix = FolderPrefix(folder, fs);
-    const std::string extension = Extension(fileName, fs);
+    const std::string prefix = FolderPrefix(folder.text, codePage);
+    const std::string extension = Extension(fileName, codePage);
     std::string source;
     std::string target;
     std::string line;
@@ -57,7 +59,7 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         window.RepaintStatusBar();
 
         // Such a name touches nothing: its one line tells why.
-        const std::uint32_t code = IsPlainName(name, fs) ? fs.CopyReplacing(source, target) : kInvalidName;
+        const std::uint32_t code = IsPlainName(name, codePage) ? fs.CopyReplacing(source, target) : kInvalidName;
         if (code == 0) {
             line.assign("Copiado: ").append(source).append(" -> ").append(target);
             ++copied;

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
+
 struct DirEntry {
     std::string name;          // stored name, ANSI bytes; '?' for a character the code page lacks
     std::uint32_t attributes;  // FILE_ATTRIBUTE_* bits
 };
 
 namespace attr {
+inline constexpr std::uint32_t kReadOnly = 0x1;
 inline constexpr std::uint32_t kHidden = 0x2;
 inline constexpr std::uint32_t kSystem = 0x4;
 inline constexpr std::uint32_t kVolume = 0x8;
@@ -57,4 +60,16 @@ public:
     virtual bool SameNameIgnoringCase(const std::string& a, const std::string& b) = 0;
     // Whether a byte begins a double-byte character in the ANSI code page.
     virtual bool IsLeadByte(unsigned char byte) = 0;
+
+    // The lead bytes as one value for the text rules. ASCII bytes never
+    // begin a character of two in an ANSI code page, so only the upper half
+    // is asked.
+    CodePage LeadBytes() {
+        CodePage codePage;
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (IsLeadByte(b)) codePage.AddLeadBytes(b, b);
+        }
+        return codePage;
+    }
 };

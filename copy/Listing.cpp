@@ -2,25 +2,17 @@
 
 #include <algorithm>
 
+#include "AsciiText.h"
 #include "FileOps.h"
 #include "Paths.h"
 
 namespace {
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool IsFromDriveRoot(const std::string& text) {
-    return text.size() >= 3 && IsDriveLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+    return text.size() >= 3 && ascii::IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
 }
 
 bool IsShare(const std::string& text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsAsciiNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 // The length of "\\server\share" at the start of a share path, or 0.
 std::size_t ShareRootLength(const std::string& path) {
@@ -31,128 +23,156 @@ std::size_t ShareRootLength(const std::string& path) {
     return share == std::string::npos ? path.size() : share;
 }
 
-std::string WithoutOneBackslash(const std::string& text, FileOps& fs) {
-    return EndsWithBackslash(text, fs) ? text.substr(0, text.size() - 1) : text;
+std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage) {
+    return EndsWithBackslash(text, codePage) ? text.substr(0, text.size() - 1) : text;
 }
 
 // Whether the folder the system reports as current is the folder that the
 // text named: its own (last) name equals the folder name byte for byte. A
 // drive root or a share root has no name of its own and matches the text
 // that names it.
-bool ListedFolderIsNamed(const std::string& listed, const std::string& text, FileOps& fs) {
-    const std::string listedBare = WithoutOneBackslash(listed, fs);
-    const std::string textBare = WithoutOneBackslash(text, fs);
+bool ListedFolderIsNamed(const std::string& listed, const std::string& text, const CodePage& codePage) {
+    const std::string listedBare = WithoutOneBackslash(listed, codePage);
+    const std::string textBare = WithoutOneBackslash(text, codePage);
     const bool driveRoot = listedBare.size() == 2 && listedBare[1] == ':';
     const std::size_t share = ShareRootLength(listedBare);
-    if (driveRoot || (share != 0 && share == listedBare.size())) return EqualsAsciiNoCase(listedBare, textBare);
-    return UltimaCarpeta(listedBare, fs) == UltimaCarpeta(textBare, fs);
+    if (driveRoot || (share != 0 && share == listedBare.size())) return ascii::EqualNoCase(listedBare, textBare);
+    return UltimaCarpeta(listedBare, codePage) == UltimaCarpeta(textBare, codePage);
 }
 
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
 // The folder that holds the last name of `path`.
-std::string HoldingFolder(const std::string& path, FileOps& fs) {
-    const std::size_t at = LastDelimiter(path, "\\", fs);
+std::string HoldingFolder(const std::string& path, const CodePage& codePage) {
+    const std::size_t at = LastDelimiter(path, "\\", codePage);
     if (at == std::string::npos) return path;
     std::string folder = path.substr(0, at);
     if (folder.size() == 2 && folder[1] == ':') folder += '\\';
     return folder;
 }
 
-NameList SortedSubfolders(const std::string& folder, FileOps& fs) {
-    NameList names;
-    std::vector<DirEntry> entries;
-    if (!fs.ListEntries(FolderPrefix(folder, fs) + "*.*", entries)) return names;
+// Step 1: the entries that become names, in the order of enumeration:
+// folders that are neither hidden, system nor a volume label, without the
+// dot entries.
+NameList VisibleFolders(std::vector<DirEntry>& entries) {
     constexpr std::uint32_t kSkipped = attr::kHidden | attr::kSystem | attr::kVolume;
+    NameList names;
     for (DirEntry& entry : entries) {
         if ((entry.attributes & kSkipped) != 0 || (entry.attributes & attr::kDirectory) == 0) continue;
         if (entry.name == "." || entry.name == "..") continue;
         names.push_back(std::move(entry.name));
     }
-    // Sort keys, where the system gives them, spare the sort a call into
-    // the locale for every comparison; both ways give the same order.
+    return names;
+}
+
+// The listing order of the names, as indexes: by the locale ignoring case,
+// names the locale takes for equal shorter first and then in the order of
+// enumeration.
+struct LocaleOrder {
+    std::vector<std::size_t> order;
+    // Where each run of names the locale takes for equal begins in `order`,
+    // and order.size() at the end.
+    std::vector<std::size_t> runStarts;
+};
+
+// Step 2: sorting. Sort keys, where the system gives them, spare the sort a
+// call into the locale for every comparison; both ways give the same order.
+LocaleOrder SortByLocale(const NameList& names, FileOps& fs) {
     std::vector<std::string> keys(names.size());
     bool keyed = true;
     for (std::size_t i = 0; i < names.size() && keyed; ++i) keyed = fs.SortKey(names[i], keys[i]);
     const auto compare = [&](std::size_t a, std::size_t b) {
         return keyed ? keys[a].compare(keys[b]) : fs.CompareNoCase(names[a], names[b]);
     };
-    // Names the locale takes for equal are the same folder only when they
-    // differ in letter case alone, as the file system compares names: "coop"
-    // and "co-op", "\xC3\xA9t\xC3\xA9" in two normalisation forms, or
-    // "strasse" and "stra\xDFe", are two folders each. Equal names are
-    // ordered by length and then kept in the order of enumeration (the sort
-    // is stable); of a run of equal names, one that is the same name as one
-    // enumerated before it in the run is dropped, so the first one stays.
-    std::vector<std::size_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    LocaleOrder sorted;
+    sorted.order.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) sorted.order[i] = i;
+    // Stable: equal names of one length stay in the order of enumeration.
+    std::stable_sort(sorted.order.begin(), sorted.order.end(), [&](std::size_t a, std::size_t b) {
         const int byLocale = compare(a, b);
         return byLocale != 0 ? byLocale < 0 : names[a].size() < names[b].size();
     });
-    std::vector<std::size_t> kept;
-    kept.reserve(order.size());
-    std::vector<std::size_t> run;  // the names of the current run of equal ones
-    for (std::size_t from = 0; from < order.size();) {
-        std::size_t to = from + 1;
-        while (to < order.size() && compare(order[from], order[to]) == 0) ++to;
-        if (to - from == 1) {
-            kept.push_back(order[from]);
-        } else {
-            run.assign(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(to));
-            std::vector<std::size_t> byEnumeration = run;
-            std::sort(byEnumeration.begin(), byEnumeration.end());
-            std::vector<std::size_t> dropped;
-            for (std::size_t i = 0; i < byEnumeration.size(); ++i) {
-                const std::size_t at = byEnumeration[i];
-                // '?' stands for a character the code page lacks: such a
-                // name is never taken for another.
-                if (HasWildcard(names[at])) continue;
-                for (std::size_t j = 0; j < i; ++j) {
-                    const std::size_t earlier = byEnumeration[j];
-                    if (std::find(dropped.begin(), dropped.end(), earlier) != dropped.end()) continue;
-                    if (!HasWildcard(names[earlier]) && fs.SameNameIgnoringCase(names[earlier], names[at])) {
-                        dropped.push_back(at);
-                        break;
-                    }
-                }
-            }
-            for (std::size_t at : run)
-                if (std::find(dropped.begin(), dropped.end(), at) == dropped.end()) kept.push_back(at);
-        }
-        from = to;
+    for (std::size_t i = 0; i < sorted.order.size(); ++i) {
+        if (i == 0 || compare(sorted.order[i - 1], sorted.order[i]) != 0) sorted.runStarts.push_back(i);
     }
-    NameList sorted;
-    sorted.reserve(kept.size());
-    for (std::size_t at : kept) sorted.push_back(std::move(names[at]));
+    sorted.runStarts.push_back(sorted.order.size());
     return sorted;
+}
+
+// Marks in `dropped` the case variants among one run of names the locale
+// takes for equal: a name that the file system takes for the same name as
+// one enumerated before it in the run and kept. Only such names are one
+// folder: "coop" and "co-op", "\xC3\xA9t\xC3\xA9" in two normalisation forms,
+// or "strasse" and "stra\xDFe", are two folders each. '?' stands for a
+// character the code page lacks: a name that holds it is never taken for
+// another.
+void MarkCaseVariants(const NameList& names, std::vector<std::size_t> run, FileOps& fs, std::vector<bool>& dropped) {
+    std::sort(run.begin(), run.end());  // the order of enumeration
+    std::vector<std::size_t> kept;      // kept so far, each comparable
+    for (const std::size_t at : run) {
+        if (ascii::HasWildcard(names[at])) continue;
+        const bool variant = std::any_of(kept.begin(), kept.end(), [&](std::size_t earlier) {
+            return fs.SameNameIgnoringCase(names[earlier], names[at]);
+        });
+        if (variant) {
+            dropped[at] = true;
+        } else {
+            kept.push_back(at);
+        }
+    }
+}
+
+// Step 3: the names in listing order without their case variants.
+NameList WithoutCaseVariants(NameList& names, const LocaleOrder& sorted, FileOps& fs) {
+    std::vector<bool> dropped(names.size(), false);
+    for (std::size_t run = 0; run + 1 < sorted.runStarts.size(); ++run) {
+        const auto from = sorted.order.begin() + static_cast<std::ptrdiff_t>(sorted.runStarts[run]);
+        const auto to = sorted.order.begin() + static_cast<std::ptrdiff_t>(sorted.runStarts[run + 1]);
+        if (to - from > 1) MarkCaseVariants(names, std::vector<std::size_t>(from, to), fs, dropped);
+    }
+    NameList listed;
+    listed.reserve(names.size());
+    for (const std::size_t at : sorted.order) {
+        if (!dropped[at]) listed.push_back(std::move(names[at]));
+    }
+    return listed;
+}
+
+NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs) {
+    std::vector<DirEntry> entries;
+    if (!fs.ListEntries(FolderPrefix(folder, codePage) + "*.*", entries)) return {};
+    NameList names = VisibleFolders(entries);
+    const LocaleOrder sorted = SortByLocale(names, fs);
+    return WithoutCaseVariants(names, sorted, fs);
 }
 
 }  // namespace
 
-std::string UltimaCarpeta(const std::string& ruta, FileOps& fs) {
-    const std::size_t at = LastDelimiter(ruta, "\\", fs);
+std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage) {
+    const std::size_t at = LastDelimiter(ruta, "\\", codePage);
     return at == std::string::npos ? ruta : ruta.substr(at + 1);
 }
 
-std::string ResolveFolderText(const std::string& carpeta, FileOps& fs) {
-    if (carpeta.empty()) return carpeta;
+ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs) {
+    if (carpeta.empty()) return {carpeta};
     // The system takes a slash for a backslash: a text that holds one is
     // resolved, so that the listing and the paths of the run see backslashes.
     const bool slash = carpeta.find('/') != std::string::npos;
-    if (!slash && (IsFromDriveRoot(carpeta) || IsShare(carpeta))) return carpeta;
+    if (!slash && (IsFromDriveRoot(carpeta) || IsShare(carpeta))) return {carpeta};
     std::string full;
-    return fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta;
+    return {fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta};
+}
+
+NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs) {
+    const std::string& text = folder.text;
+    if (text.empty()) return {};
+    std::string target = text;
+    const std::string last = UltimaCarpeta(text, codePage);
+    if (!last.empty() && (ascii::HasWildcard(last) || fs.IsFile(text))) target = HoldingFolder(text, codePage);
+    if (!fs.EnterFolder(target)) return {};
+    const std::string listed = fs.CurrentFolder();
+    if (!ListedFolderIsNamed(listed, text, codePage)) return {};
+    return SortedSubfolders(listed, codePage, fs);
 }
 
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs) {
-    if (carpeta.empty()) return {};
-    const std::string text = ResolveFolderText(carpeta, fs);
-    std::string target = text;
-    const std::string last = UltimaCarpeta(text, fs);
-    if (!last.empty() && (HasWildcard(last) || fs.IsFile(text))) target = HoldingFolder(text, fs);
-    if (!fs.EnterFolder(target)) return {};
-    const std::string listed = fs.CurrentFolder();
-    if (!ListedFolderIsNamed(listed, text, fs)) return {};
-    return SortedSubfolders(listed, fs);
+    return ListSubfolders(ResolveFolderText(carpeta, fs), fs.LeadBytes(), fs);
 }

@@ -1,31 +1,29 @@
 #include "Paths.h"
 
-#include "FileOps.h"
-
-std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, FileOps& fs) {
+std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
     // Scan forward: only a forward scan knows which bytes are trail bytes.
     std::size_t found = std::string_view::npos;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (delimiters.find(text[i]) != std::string_view::npos) {
             found = i;
-        } else if (byte >= 0x80 && fs.IsLeadByte(byte)) {
+        } else if (codePage.IsLeadByte(byte)) {
             ++i;
         }
     }
     return found;
 }
 
-bool EndsWithBackslash(std::string_view text, FileOps& fs) {
-    return !text.empty() && LastDelimiter(text, "\\", fs) == text.size() - 1;
+bool EndsWithBackslash(std::string_view text, const CodePage& codePage) {
+    return !text.empty() && LastDelimiter(text, "\\", codePage) == text.size() - 1;
 }
 
-std::string FolderPrefix(const std::string& folder, FileOps& fs) {
-    return EndsWithBackslash(folder, fs) ? folder : folder + '\\';
+std::string FolderPrefix(const std::string& folder, const CodePage& codePage) {
+    return EndsWithBackslash(folder, codePage) ? folder : folder + '\\';
 }
 
-std::string Extension(const std::string& fileName, FileOps& fs) {
-    const std::size_t at = LastDelimiter(fileName, ".\\:", fs);
+std::string Extension(const std::string& fileName, const CodePage& codePage) {
+    const std::size_t at = LastDelimiter(fileName, ".\\:", codePage);
     if (at == std::string::npos || fileName[at] != '.') return {};
     return fileName.substr(at);
 }

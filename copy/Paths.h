@@ -6,19 +6,19 @@
 #include <string>
 #include <string_view>
 
-class FileOps;
+#include "CodePage.h"
 
 // Index of the last character of `text` that is one of `delimiters`, or npos.
-std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, FileOps& fs);
+std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage);
 
-bool EndsWithBackslash(std::string_view text, FileOps& fs);
+bool EndsWithBackslash(std::string_view text, const CodePage& codePage);
 
 // The folder text with one backslash appended unless it already ends in one.
-std::string FolderPrefix(const std::string& folder, FileOps& fs);
+std::string FolderPrefix(const std::string& folder, const CodePage& codePage);
 
 // From the last dot to the end, when that dot comes after every backslash and
 // colon; otherwise empty.
-std::string Extension(const std::string& fileName, FileOps& fs);
+std::string Extension(const std::string& fileName, const CodePage& codePage);
 
 // The system's error text without its closing full stops, blanks and control
 // characters.

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "MemFileSystem.h"
+#include "RecordingFileOps.h"
 #include "copy/CopyRun.h"
 #include "copy/CopyWindow.h"
 #include "copy/Listing.h"
@@ -126,21 +127,9 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 // The in-memory file system with sort keys, so that the listing of the run
 // takes its keyed sort while the listing checked above compares names.
-class KeyedFileOps final : public FileOps {
+class KeyedFileOps final : public ForwardingFileOps {
 public:
-    explicit KeyedFileOps(MemFileSystem& fs) : fs_(fs) {}
-    std::string CurrentFolder() override { return fs_.CurrentFolder(); }
-    bool FullPath(const std::string& path, std::string& full) override { return fs_.FullPath(path, full); }
-    bool EnterFolder(const std::string& path) override { return fs_.EnterFolder(path); }
-    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override {
-        return fs_.ListEntries(pattern, entries);
-    }
-    bool IsFile(const std::string& path) override { return fs_.IsFile(path); }
-    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
-        return fs_.CopyReplacing(source, target);
-    }
-    std::string ErrorText(std::uint32_t code) override { return fs_.ErrorText(code); }
-    int CompareNoCase(const std::string& a, const std::string& b) override { return fs_.CompareNoCase(a, b); }
+    using ForwardingFileOps::ForwardingFileOps;
     // MemFileSystem compares bytes after ASCII lower-casing, shorter first.
     bool SortKey(const std::string& name, std::string& key) override {
         key = name;
@@ -148,13 +137,6 @@ public:
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return true;
     }
-    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
-        return fs_.SameNameIgnoringCase(a, b);
-    }
-    bool IsLeadByte(unsigned char byte) override { return fs_.IsLeadByte(byte); }
-
-private:
-    MemFileSystem& fs_;
 };
 
 // ---- the window the run writes to
@@ -322,9 +304,10 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
 // ---- the checks
 
 void CheckTextRules(const std::string& text, MemFileSystem& fs, bool dbcs) {
-    Expect(FolderPrefix(text, fs) == PlainPrefix(text, dbcs), "folder prefix of [" + text + "]");
-    Expect(Extension(text, fs) == PlainExtension(text, dbcs), "extension of [" + text + "]");
-    Expect(UltimaCarpeta(text, fs) == PlainLastName(text, dbcs), "last name of [" + text + "]");
+    const CodePage codePage = fs.LeadBytes();
+    Expect(FolderPrefix(text, codePage) == PlainPrefix(text, dbcs), "folder prefix of [" + text + "]");
+    Expect(Extension(text, codePage) == PlainExtension(text, dbcs), "extension of [" + text + "]");
+    Expect(UltimaCarpeta(text, codePage) == PlainLastName(text, dbcs), "last name of [" + text + "]");
 }
 
 void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
@@ -367,7 +350,7 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     KeyedFileOps keyed(fs);
-    const std::string folder = ResolveFolderText(s.folderText, keyed);
+    const std::string folder = ResolveFolderText(s.folderText, keyed).text;
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
     const std::map<std::string, std::string> before = fs.Files();

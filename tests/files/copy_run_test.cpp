@@ -1,6 +1,7 @@
-// The whole copy run with the real Win32 file operations on real files:
-// what it writes to the window, which files it writes, and that nothing else
-// in the tree changes.
+// The whole copy run with the real Win32 file operations on real files: the
+// shared table of whole runs (CopyRunTable.cpp), and what it writes to the
+// window, which files it writes and that nothing else changes for the runs
+// that only real files show.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,9 @@
 
 #include <windows.h>
 
+#include "CopyRunTable.h"
 #include "RunHelpers.h"
+#include "Win32ContractTree.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -17,71 +20,7 @@ using Lines = std::vector<std::string>;
 
 class CopyRunTest : public CopyRunFilesTest {};
 
-TEST_F(CopyRunTest, ReportsEveryStepAndWritesOnlyTheTargets) {
-    tree.Folder("datos");
-    tree.Folder("datos\\2023");
-    tree.Folder("datos\\2024");
-    tree.Folder("datos\\2025");
-    const std::string a = Contents("2023", 300000);
-    const std::string b = Contents("2024");
-    tree.File("datos\\2023\\acta.pdf", a);
-    tree.File("datos\\2024\\acta.pdf", b);
-    tree.File("datos\\2024.pdf", "el de antes");
-    tree.File("datos\\2025\\otra.pdf", "otra");
-    tree.File("datos\\leeme.txt", "no es carpeta");
-    const Snapshot before = tree.Take();
-
-    const std::string d = tree.Path("datos");
-    RecordingWindow window(d, "acta.pdf");
-    Run(window);
-
-    const Lines expected = {
-        "panel 1: Iniciando copia",
-        "repaint status",
-        "clear log",
-        "min 0",
-        "max 2",
-        "position 0",
-        "position 0",
-        "repaint progress",
-        "panel 1: Copiando a " + d + "\\2023.pdf",
-        "repaint status",
-        "log: Copiado: " + d + "\\2023\\acta.pdf -> " + d + "\\2023.pdf",
-        "position 1",
-        "repaint progress",
-        "panel 1: Copiando a " + d + "\\2024.pdf",
-        "repaint status",
-        "log: Copiado: " + d + "\\2024\\acta.pdf -> " + d + "\\2024.pdf",
-        "position 2",
-        "repaint progress",
-        "panel 1: Copiando a " + d + "\\2025.pdf",
-        "repaint status",
-        "log: Error: " + d + "\\2025\\acta.pdf -> " + d + "\\2025.pdf<--> File not found",
-        "panel 0: OK: 2 | E: 1",
-        "panel 1: Copia finalizada",
-        "repaint status",
-    };
-    EXPECT_EQ(window.calls, expected);
-    EXPECT_EQ(window.panels[0], "OK: 2 | E: 1");
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    EXPECT_EQ(window.min, 0);
-    EXPECT_EQ(window.max, 2);
-    EXPECT_EQ(window.position, 2);
-    EXPECT_EQ(fs.CurrentFolder(), d) << "the listing leaves the current directory at the listed folder";
-    ExpectOnlyWritten(before, tree.Take(), {{"datos\\2023.pdf", a}, {"datos\\2024.pdf", b}});
-}
-
-TEST_F(CopyRunTest, OneSubfolderGivesTheRangeZeroToZero) {
-    tree.Folder("solo");
-    tree.Folder("solo\\unica");
-    tree.File("solo\\unica\\acta.pdf", "x");
-    RecordingWindow window(tree.Path("solo"), "acta.pdf");
-    Run(window);
-    EXPECT_EQ(window.max, 0);
-    EXPECT_EQ(window.position, 0);
-    EXPECT_EQ(window.log, Lines{CopiedLine(tree.Path("solo\\unica\\acta.pdf"), tree.Path("solo\\unica.pdf"))});
-    EXPECT_EQ(window.panels[0], CountsText(1, 0));
-}
+INSTANTIATE_TEST_SUITE_P(Win32, CopyRunTable, ::testing::Values(&MakeWin32ContractTree));
 
 // A failure in one subfolder ("a") is logged with the system's text and the
 // run goes on with the next ("b"); what a failed copy met stays as it was.
@@ -361,13 +300,9 @@ TEST_F(CopyRunTest, RelativeFolderTextsCopyInTheListedFolder) {
     }
 }
 
-TEST_F(CopyRunTest, NoSubfolderStopsAtTheRangeAndTouchesNothing) {
-    tree.Folder("vacia");
-    tree.File("vacia\\acta.pdf", "solo ficheros");
+TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
+    // Wine reports a name that begins with a dot as hidden.
     tree.Folder("ocultas");
-    tree.Folder("ocultas\\h");
-    tree.File("ocultas\\h\\acta.pdf", "h");
-    tree.SetAttributes("ocultas\\h", FILE_ATTRIBUTE_HIDDEN);
     tree.Folder("ocultas\\.s");
     tree.File("ocultas\\.s\\acta.pdf", "s");
     tree.File("fichero.pdf", "un fichero");
@@ -386,13 +321,7 @@ TEST_F(CopyRunTest, NoSubfolderStopsAtTheRangeAndTouchesNothing) {
         const char* what;
         std::string text;
     } rows[] = {
-        {"an empty folder text", ""},
-        {"only files", tree.Path("vacia")},
-        {"only hidden subfolders", tree.Path("ocultas")},
-        {"a missing folder", tree.Path("falta")},
-        {"a missing folder below the current one", "falta"},
-        {"the path of a file", tree.Path("fichero.pdf")},
-        {"a wildcard", tree.Path("*")},
+        {"only a subfolder whose name begins with a dot", tree.Path("ocultas")},
         {"a folder text beyond the path limit", tree.Path(deep)},
     };
     for (const auto& row : rows) {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <unordered_map>
 
+#include "copy/AsciiText.h"
+
 struct MemFileSystem::Node {
     std::string name;
     std::uint32_t attributes = 0;
@@ -22,50 +24,6 @@ struct MemFileSystem::Node {
     Node& Add(std::unique_ptr<Node> child);
 };
 
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string LowerAll(std::string text) {
-    for (char& c : text) c = Lower(c);
-    return text;
-}
-
-// "*" and "?" as FindFirstFile takes them; "*.*" matches every name.
-bool Matches(const std::string& name, const std::string& pattern) {
-    if (pattern == "*" || pattern == "*.*") return true;
-    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-}  // namespace
 
 MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const {
     const auto found = byName.find(exact);
@@ -73,14 +31,14 @@ MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const 
 }
 
 MemFileSystem::Node* MemFileSystem::Node::NamedNoCase(const std::string& any) const {
-    const auto found = byLowerName.find(LowerAll(any));
+    const auto found = byLowerName.find(ascii::LowerAll(any));
     return found == byLowerName.end() ? nullptr : found->second;
 }
 
 MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
     Node& added = *child;
     byName.emplace(added.name, &added);
-    byLowerName.emplace(LowerAll(added.name), &added);  // keeps the first one
+    byLowerName.emplace(ascii::LowerAll(added.name), &added);  // keeps the first one
     children.push_back(std::move(child));
     return added;
 }
@@ -95,101 +53,18 @@ MemFileSystem::MemFileSystem() {
                    {3, "Path not found.\r\n"},
                    {5, "Access denied.\r\n"},
                    {32, "Sharing violation.\r\n"},
-                   {123, "Invalid name.\r\n"}};
+                   {123, "Invalid name.\r\n"},
+                   {206, "File name is too long.\r\n"}};
 }
 
 MemFileSystem::~MemFileSystem() = default;
 
-bool MemFileSystem::LeadByte(unsigned char byte) const {
-    for (const auto& [first, last] : leadBytes_) {
-        if (byte >= first && byte <= last) return true;
-    }
-    return false;
-}
-
-std::size_t MemFileSystem::NextSeparator(const std::string& text, std::size_t from) const {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\' || text[i] == '/') return i;
-        if (LeadByte(static_cast<unsigned char>(text[i]))) ++i;
-    }
-    return std::string::npos;
-}
-
-MemFileSystem::Path MemFileSystem::DriveCurrent(char letter) const {
-    if (!current_.IsShare() && Upper(current_.root[0]) == Upper(letter)) return current_;
-    const auto found = driveCurrent_.find(Upper(letter));
-    if (found != driveCurrent_.end()) return found->second;
-    Path root;
-    root.root = std::string(1, letter) + ":";
-    return root;
-}
-
 std::optional<MemFileSystem::Path> MemFileSystem::Resolve(const std::string& text) const {
-    if (text.empty()) return std::nullopt;
-    Path path;
-    std::size_t rest = 0;  // where the names below the base start
-    const auto isSeparator = [&](std::size_t i) { return i < text.size() && (text[i] == '\\' || text[i] == '/'); };
-    if (isSeparator(0) && isSeparator(1)) {
-        const std::size_t server = NextSeparator(text, 2);
-        if (server == std::string::npos || server == 2) return std::nullopt;
-        std::size_t share = NextSeparator(text, server + 1);
-        if (share == server + 1) return std::nullopt;
-        if (share == std::string::npos) share = text.size();
-        path.root = "\\\\" + text.substr(2, server - 2) + "\\" + text.substr(server + 1, share - server - 1);
-        rest = share;
-    } else if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
-        if (isSeparator(2)) {
-            path.root = text.substr(0, 2);
-        } else {
-            path = DriveCurrent(text[0]);
-        }
-        rest = 2;
-    } else if (isSeparator(0)) {
-        path.root = current_.root;
-    } else {
-        path = current_;
-    }
-    path.trailingBackslash = false;
-
-    std::size_t at = rest;
-    while (at < text.size()) {
-        if (isSeparator(at)) {
-            ++at;
-            continue;
-        }
-        std::size_t end = NextSeparator(text, at);
-        if (end == std::string::npos) end = text.size();
-        const std::string name = text.substr(at, end - at);
-        if (name == "..") {
-            if (!path.names.empty()) path.names.pop_back();
-        } else if (name != ".") {
-            path.names.push_back(name);
-        }
-        at = end;
-    }
-    // Whether the text ends in a separator that is no trail byte.
-    std::size_t last = std::string::npos;
-    for (std::size_t i = NextSeparator(text, rest); i != std::string::npos; i = NextSeparator(text, i + 1)) last = i;
-    path.trailingBackslash = last != std::string::npos && last == text.size() - 1;
-    return path;
-}
-
-std::string MemFileSystem::Format(const Path& path, bool rootBackslash) {
-    std::string text = path.root;
-    const bool share = path.IsShare();
-    if (!share || rootBackslash || !path.names.empty() || path.trailingBackslash) text += '\\';
-    for (std::size_t i = 0; i < path.names.size(); ++i) {
-        if (i != 0) text += '\\';
-        text += path.names[i];
-    }
-    if (path.trailingBackslash && !path.names.empty()) text += '\\';
-    return text;
+    return mempath::Resolve(text, mempath::Base{current_, driveCurrent_, codePage_});
 }
 
 MemFileSystem::Path MemFileSystem::AbsoluteForSetUp(const std::string& text) const {
-    const bool fromRoot = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
-    const bool share = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
-    const std::optional<Path> path = (fromRoot || share) ? Resolve(text) : std::nullopt;
+    const std::optional<Path> path = mempath::IsAbsolute(text) ? Resolve(text) : std::nullopt;
     if (!path) throw std::invalid_argument("MemFileSystem: not an absolute path: " + text);
     return *path;
 }
@@ -197,7 +72,7 @@ MemFileSystem::Path MemFileSystem::AbsoluteForSetUp(const std::string& text) con
 MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
     Node* node = nullptr;
     for (const auto& root : roots_) {
-        if (EqualNoCase(root->name, path.root)) {
+        if (ascii::EqualNoCase(root->name, path.root)) {
             node = root.get();
             break;
         }
@@ -232,7 +107,7 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
             folder->attributes = attr::kDirectory;
             next = &node->Add(std::move(folder));
         } else if (!next->IsFolder()) {
-            throw std::invalid_argument("MemFileSystem: a file stands in the way: " + Format(partial, false));
+            throw std::invalid_argument("MemFileSystem: a file stands in the way: " + mempath::Format(partial, false));
         }
         node = next;
     }
@@ -243,15 +118,6 @@ MemFileSystem::Node& MemFileSystem::ExistingFolder(const std::string& path) cons
     Node* node = Find(AbsoluteForSetUp(path));
     if (node == nullptr || !node->IsFolder()) throw std::invalid_argument("MemFileSystem: no such folder: " + path);
     return *node;
-}
-
-std::string MemFileSystem::Key(const Path& path) {
-    std::string key = LowerAll(path.root);
-    for (const std::string& name : path.names) {
-        key += '\\';
-        key += LowerAll(name);
-    }
-    return key;
 }
 
 void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes) {
@@ -296,7 +162,7 @@ void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).en
 void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
 
 void MemFileSystem::FailCopiesTo(const std::string& target, std::uint32_t code) {
-    copyFailures_[Key(AbsoluteForSetUp(target))] = code;
+    copyFailures_[mempath::Key(AbsoluteForSetUp(target))] = code;
 }
 
 void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
@@ -314,11 +180,10 @@ void MemFileSystem::HandOutNamesAs(std::function<std::string(const std::string&)
     render_ = std::move(render);
 }
 
-void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { leadBytes_.emplace_back(first, last); }
+void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { codePage_.AddLeadBytes(first, last); }
 
 void MemFileSystem::UseCodePage932() {
-    AddLeadByteRange(0x81, 0x9F);
-    AddLeadByteRange(0xE0, 0xFC);
+    codePage_ = mempath::CodePage932();
 }
 
 std::optional<std::string> MemFileSystem::Contents(const std::string& path) const {
@@ -353,7 +218,7 @@ std::map<std::string, std::string> MemFileSystem::Files() const {
     return files;
 }
 
-std::string MemFileSystem::CurrentFolder() { return Format(current_, true); }
+std::string MemFileSystem::CurrentFolder() { return mempath::Format(current_, true); }
 
 bool MemFileSystem::FullPath(const std::string& path, std::string& full) {
     const std::optional<Path> where = Resolve(path);
@@ -361,7 +226,7 @@ bool MemFileSystem::FullPath(const std::string& path, std::string& full) {
         full.clear();
         return false;
     }
-    full = Format(*where, false);
+    full = mempath::Format(*where, false);
     return true;
 }
 
@@ -371,7 +236,7 @@ bool MemFileSystem::EnterFolder(const std::string& path) {
     if (node == nullptr || !node->IsFolder() || node->enterDenied) return false;
     current_ = *where;
     current_.trailingBackslash = false;
-    if (!current_.IsShare()) driveCurrent_[Upper(current_.root[0])] = current_;
+    if (!current_.IsShare()) driveCurrent_[ascii::Upper(current_.root[0])] = current_;
     return true;
 }
 
@@ -385,11 +250,11 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
     std::vector<DirEntry> found;
     if (!where->names.empty()) {
         for (const char* dots : {".", ".."}) {
-            if (Matches(dots, mask)) found.push_back(DirEntry{dots, attr::kDirectory});
+            if (mempath::Matches(dots, mask)) found.push_back(DirEntry{dots, attr::kDirectory});
         }
     }
     for (const auto& child : folder->children) {
-        if (Matches(child->name, mask))
+        if (mempath::Matches(child->name, mask))
             found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
     }
     if (found.empty()) return false;
@@ -400,7 +265,7 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
 bool MemFileSystem::IsFile(const std::string& path) {
     const std::optional<Path> where = Resolve(path);
     if (!where || where->names.empty() || where->trailingBackslash) return false;
-    if (HasWildcard(where->names.back())) {
+    if (ascii::HasWildcard(where->names.back())) {
         std::vector<DirEntry> found;
         return ListEntries(path, found) && (found.front().attributes & attr::kDirectory) == 0;
     }
@@ -431,7 +296,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     Node* existing = Find(*to);
     if (to->trailingBackslash) return existing != nullptr && existing->IsFolder() ? 5 : 3;
     if (existing != nullptr && existing->IsFolder()) return 5;
-    const auto failure = copyFailures_.find(Key(*to));
+    const auto failure = copyFailures_.find(mempath::Key(*to));
     if (failure != copyFailures_.end()) return failure->second;
     if (existing == file) return 32;
     if (existing != nullptr && (existing->attributes & kReadOnly) != 0) return 5;
@@ -464,8 +329,8 @@ int MemFileSystem::CompareNoCase(const std::string& a, const std::string& b) {
     if (compare_) return compare_(a, b);
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(Lower(a[i]));
-        const auto y = static_cast<unsigned char>(Lower(b[i]));
+        const auto x = static_cast<unsigned char>(ascii::Lower(a[i]));
+        const auto y = static_cast<unsigned char>(ascii::Lower(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -478,10 +343,10 @@ bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
         return false;
     }
     // std::string compares its bytes as unsigned, like CompareNoCase.
-    key = sortKey_ ? sortKey_(name) : LowerAll(name);
+    key = sortKey_ ? sortKey_(name) : ascii::LowerAll(name);
     return true;
 }
 
-bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) { return EqualNoCase(a, b); }
+bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) { return ascii::EqualNoCase(a, b); }
 
-bool MemFileSystem::IsLeadByte(unsigned char byte) { return LeadByte(byte); }
+bool MemFileSystem::IsLeadByte(unsigned char byte) { return codePage_.IsLeadByte(byte); }

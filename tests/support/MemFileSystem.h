@@ -7,9 +7,7 @@
 // - Names are found ignoring ASCII letter case; entries keep the order in
 //   which they were added, so Alfa and alfa can stand side by side and the
 //   first one added wins a lookup.
-// - Paths take "\" and "/" as separators and "." and ".." as in
-//   GetFullPathName; drive-relative texts (C:x) use that drive's own current
-//   directory, rooted ones (\x) the current drive or share.
+// - Paths follow the rules of MemPaths.h, as GetFullPathName resolves them.
 // - Entering a folder makes its drive the current drive and remembers it as
 //   that drive's current directory. CurrentFolder() gives it in the letter
 //   case in which it was entered, with a backslash only at a root.
@@ -17,8 +15,8 @@
 // - CopyReplacing gives the codes of CopyFileA: 2 missing source, 3 missing
 //   folder on a path, 5 source or target is a folder, 5 read-only target,
 //   32 a file onto itself, and any code injected with FailCopiesTo.
-// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32 and 123,
-//   "" for other codes, unless SetErrorText says otherwise.
+// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
+//   206, "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
 //   SetComparison gives another order.
 // - SameNameIgnoringCase is the lookup's own rule: equal but for ASCII
@@ -38,17 +36,15 @@
 #include <string>
 #include <vector>
 
+#include "CopyCall.h"
+#include "MemPaths.h"
 #include "copy/FileOps.h"
 
 class MemFileSystem final : public FileOps {
 public:
-    struct CopyCall {
-        std::string source;
-        std::string target;
-        std::uint32_t result;  // 0 for success, else the error code
-    };
+    using CopyCall = ::CopyCall;
 
-    static constexpr std::uint32_t kReadOnly = 0x1;
+    static constexpr std::uint32_t kReadOnly = attr::kReadOnly;
 
     // Starts with the empty drive C: as current drive, at C:\.
     MemFileSystem();
@@ -120,33 +116,21 @@ public:
 
 private:
     struct Node;
-    // A resolved path: the root ("C:" or "\\SERVER\SHARE", as typed) and
-    // the names below it.
-    struct Path {
-        std::string root;
-        std::vector<std::string> names;
-        bool trailingBackslash = false;
-        bool IsShare() const { return root.size() > 2 && root[0] == '\\'; }
-    };
+    using Path = mempath::Path;
 
-    bool LeadByte(unsigned char byte) const;
-    std::size_t NextSeparator(const std::string& text, std::size_t from) const;
-    Path DriveCurrent(char letter) const;
     std::optional<Path> Resolve(const std::string& text) const;
-    static std::string Format(const Path& path, bool rootBackslash);
     Path AbsoluteForSetUp(const std::string& text) const;
     Node* Find(const Path& path) const;
     Node& Make(const Path& path, std::size_t depth);
     Node& ExistingFolder(const std::string& path) const;
-    static std::string Key(const Path& path);
     std::uint32_t Copy(const std::string& source, const std::string& target);
 
     std::vector<std::unique_ptr<Node>> roots_;
     Path current_;
-    std::map<char, Path> driveCurrent_;  // upper-case letter -> its current directory
+    mempath::DriveFolders driveCurrent_;
     std::map<std::string, std::uint32_t> copyFailures_;
     std::map<std::uint32_t, std::string> errorTexts_;
-    std::vector<std::pair<unsigned char, unsigned char>> leadBytes_;
+    CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;
     bool sortKeys_ = false;
     std::function<std::string(const std::string&)> sortKey_;

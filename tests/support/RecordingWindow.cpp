@@ -10,16 +10,18 @@ namespace {
 const char kOutOfRange[] = "Propiedad TProgressBar fuera de rango";
 }
 
-RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const MemFileSystem* fs)
-    : folder(std::move(folderText)), fileName(std::move(fileNameText)), fs_(fs) {
-    if (fs_ != nullptr) copiesSeen_ = fs_->Copies().size();
+RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const std::vector<CopyCall>* copies)
+    : folder(std::move(folderText)), fileName(std::move(fileNameText)), copies_(copies) {
+    if (copies_ != nullptr) copiesSeen_ = copies_->size();
 }
 
+RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const MemFileSystem* fs)
+    : RecordingWindow(std::move(folderText), std::move(fileNameText), fs != nullptr ? &fs->Copies() : nullptr) {}
+
 void RecordingWindow::Record(const std::string& call) {
-    if (fs_ != nullptr) {
-        const auto& copies = fs_->Copies();
-        for (; copiesSeen_ < copies.size(); ++copiesSeen_) {
-            const auto& copy = copies[copiesSeen_];
+    if (copies_ != nullptr) {
+        for (; copiesSeen_ < copies_->size(); ++copiesSeen_) {
+            const CopyCall& copy = (*copies_)[copiesSeen_];
             calls.push_back("copy " + copy.source + " -> " + copy.target + " = " + std::to_string(copy.result));
         }
     }

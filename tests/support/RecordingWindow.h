@@ -1,20 +1,23 @@
 // A CopyWindow that keeps the state the main window would show and records
 // every call the copy run makes, in order, as one line of text each. When it
-// is given the file system, the copies made between two calls are recorded
-// among them, so that a trace shows when each copy happened.
+// is given a record of copies (the in-memory file system's, or that of a
+// RecordingFileOps), the copies made between two calls are recorded among
+// them, so that a trace shows when each copy happened.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "CopyCall.h"
 #include "copy/CopyWindow.h"
 
 class MemFileSystem;
 
 class RecordingWindow final : public CopyWindow {
 public:
-    RecordingWindow(std::string folder, std::string fileName, const MemFileSystem* fs = nullptr);
+    RecordingWindow(std::string folder, std::string fileName, const std::vector<CopyCall>* copies = nullptr);
+    RecordingWindow(std::string folder, std::string fileName, const MemFileSystem* fs);
 
     // What the two fields hold.
     std::string folder;
@@ -51,6 +54,6 @@ public:
 private:
     void Record(const std::string& call);
 
-    const MemFileSystem* fs_;
+    const std::vector<CopyCall>* copies_;
     std::size_t copiesSeen_ = 0;
 };

@@ -1,7 +1,7 @@
-// The copy run against the in-memory file system and a recording window: the
-// exact sequence of window calls and copies, the log lines, status texts,
-// progress range and positions, the counts, and the stop when there is no
-// subfolder.
+// The copy run against the in-memory file system and a recording window:
+// the shared table of whole runs (CopyRunTable.cpp), and the log lines,
+// status texts, progress and counts of the runs that need what only the
+// model offers (drives, shares, injected failures, converted names).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CopyRunTable.h"
+#include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "RecordingWindow.h"
 #include "copy/CopyRun.h"
@@ -33,6 +35,10 @@ Files Expected(Files before, const std::map<std::string, std::optional<std::stri
     return before;
 }
 
+// The shared table of whole runs, with the tree below C:\.
+std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:"); }
+INSTANTIATE_TEST_SUITE_P(Memory, CopyRunTable, ::testing::Values(&MakeMemTree));
+
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {
 protected:
@@ -43,70 +49,6 @@ protected:
 
     MemFileSystem fs;
 };
-
-TEST_F(CopyRun, CallsTheWindowAndCopiesInThisExactOrder) {
-    fs.AddFile("C:\\datos\\2025\\acta.pdf", "pdf 2025");
-    fs.AddFolder("C:\\datos\\2026");  // holds no acta.pdf
-    fs.AddFile("C:\\datos\\2027\\acta.pdf", "pdf 2027");
-    fs.AddFile("C:\\datos\\2025.pdf", "old 2025");
-    fs.FailCopiesTo("C:\\datos\\2025.pdf", 32);    // locked
-    fs.FailCopiesTo("C:\\datos\\2027.pdf", 1224);  // a code without text
-    const Files before = fs.Files();
-
-    RecordingWindow window("C:\\datos", "acta.pdf", &fs);
-    RunCopy(window, fs);
-
-    const Lines expected = {
-        "panel 1: Iniciando copia",
-        "repaint status",
-        "clear log",
-        "min 0",
-        "max 4",
-        "position 0",
-        "position 0",
-        "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2023.pdf",
-        "repaint status",
-        "copy C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf = 0",
-        "log: Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf",
-        "position 1",
-        "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2024.pdf",
-        "repaint status",
-        "copy C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf = 0",
-        "log: Copiado: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf",
-        "position 2",
-        "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2025.pdf",
-        "repaint status",
-        "copy C:\\datos\\2025\\acta.pdf -> C:\\datos\\2025.pdf = 32",
-        "log: Error: C:\\datos\\2025\\acta.pdf -> C:\\datos\\2025.pdf<--> Sharing violation",
-        "position 3",
-        "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2026.pdf",
-        "repaint status",
-        "copy C:\\datos\\2026\\acta.pdf -> C:\\datos\\2026.pdf = 2",
-        "log: Error: C:\\datos\\2026\\acta.pdf -> C:\\datos\\2026.pdf<--> File not found",
-        "position 4",
-        "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2027.pdf",
-        "repaint status",
-        "copy C:\\datos\\2027\\acta.pdf -> C:\\datos\\2027.pdf = 1224",
-        "log: Error: C:\\datos\\2027\\acta.pdf -> C:\\datos\\2027.pdf<--> ",
-        "panel 0: OK: 2 | E: 3",
-        "panel 1: Copia finalizada",
-        "repaint status",
-    };
-    EXPECT_EQ(window.calls, expected);
-    EXPECT_EQ(window.log.size(), 5u);
-    EXPECT_EQ(window.panels[0], "OK: 2 | E: 3");
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    EXPECT_EQ(window.min, 0);
-    EXPECT_EQ(window.max, 4);
-    EXPECT_EQ(window.position, 4) << "the bar stays full after the run";
-    EXPECT_EQ(fs.Files(),
-              Expected(before, {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}));
-}
 
 TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
     const std::string ok23 = "Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf";
@@ -274,106 +216,6 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         EXPECT_EQ(window.max, static_cast<int>(c.lines.size()) - 1);
         EXPECT_EQ(window.position, window.max);
         EXPECT_EQ(fresh.Files(), Expected(before, c.changes));
-    }
-}
-
-TEST_F(CopyRun, StopsAtTheProgressRangeWhenThereIsNoSubfolder) {
-    fs.AddFolder("C:\\vacia");
-    fs.AddFile("C:\\vacia\\acta.pdf", "suelto");
-    fs.AddFolder("C:\\ocultas\\o1", attr::kHidden);
-    fs.AddFolder("C:\\ocultas\\s1", attr::kSystem);
-    fs.AddFile("C:\\cerrada\\c1\\acta.pdf", "c");
-    fs.DenyEnter("C:\\cerrada");
-    fs.AddFile("C:\\muda\\m1\\acta.pdf", "m");
-    fs.DenyList("C:\\muda");
-    const struct {
-        const char* what;
-        std::string folder;
-    } cases[] = {
-        {"empty folder text", ""},
-        {"a folder without subfolders", "C:\\vacia"},
-        {"only hidden and system subfolders", "C:\\ocultas"},
-        {"a missing folder", "C:\\NoExiste"},
-        {"a folder that cannot be entered", "C:\\cerrada"},
-        {"a folder that cannot be listed", "C:\\muda"},
-        {"the path of a file", "C:\\vacia\\acta.pdf"},
-        {"a wildcard", "C:\\datos\\*"},
-        {"a missing relative folder", "NoExiste"},
-        {"a server without share", "\\\\srv"},
-    };
-    const Lines expected = {
-        "panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused",
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs.SetCurrentFolder("C:\\");
-        const Files before = fs.Files();
-        RecordingWindow window(c.folder, "acta.pdf", &fs);
-        // What the run before left on the window.
-        window.log = {"Copiado: C:\\x\\1\\acta.pdf -> C:\\x\\1.pdf"};
-        window.panels[0] = "OK: 7 | E: 1";
-        window.panels[1] = "Copia finalizada";
-        window.max = 6;
-        window.position = 6;
-
-        for (int press = 1; press <= 2; ++press) {
-            SCOPED_TRACE("press " + std::to_string(press));
-            window.calls.clear();
-            try {
-                RunCopy(window, fs);
-                ADD_FAILURE() << "the run went on without a subfolder";
-            } catch (const EInvalidOperation& e) {
-                EXPECT_EQ(e.Message(), "Propiedad TProgressBar fuera de rango");
-            }
-            EXPECT_EQ(window.calls, expected);
-            EXPECT_TRUE(window.log.empty());
-            EXPECT_EQ(window.panels[0], "OK: 7 | E: 1");
-            EXPECT_EQ(window.panels[1], "Iniciando copia");
-            EXPECT_EQ(window.min, 0);
-            EXPECT_EQ(window.max, 6);
-            EXPECT_EQ(window.position, 6);
-        }
-        EXPECT_TRUE(fs.Copies().empty());
-        EXPECT_EQ(fs.Files(), before);
-    }
-}
-
-TEST_F(CopyRun, OneSubfolderHasTheRangeZeroToZero) {
-    fs.AddFile("C:\\uno\\2023\\acta.pdf", "uno");
-    const struct {
-        const char* what;
-        std::uint32_t failure;  // 0: the copy succeeds
-        std::string line;
-        std::string counts;
-    } cases[] = {
-        {"the copy succeeds", 0, "Copiado: C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf", "OK: 1 | E: 0"},
-        {"the copy fails", 32, "Error: C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf<--> Sharing violation",
-         "OK: 0 | E: 1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.failure != 0) fs.FailCopiesTo("C:\\uno\\2023.pdf", c.failure);
-        RecordingWindow window("C:\\uno", "acta.pdf", &fs);
-        RunCopy(window, fs);
-        const Lines expected = {
-            "panel 1: Iniciando copia",
-            "repaint status",
-            "clear log",
-            "min 0",
-            "max 0",
-            "position 0",
-            "position 0",
-            "repaint progress",
-            "panel 1: Copiando a C:\\uno\\2023.pdf",
-            "repaint status",
-            "copy C:\\uno\\2023\\acta.pdf -> C:\\uno\\2023.pdf = " + std::to_string(c.failure),
-            "log: " + c.line,
-            "panel 0: " + c.counts,
-            "panel 1: Copia finalizada",
-            "repaint status",
-        };
-        EXPECT_EQ(window.calls, expected);
-        EXPECT_EQ(window.log, Lines{c.line});
     }
 }
 

@@ -326,7 +326,7 @@ TEST_F(FolderTexts, ResolvesRelativeAndDriveTextsButLeavesRootedPathsAsTyped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Restart(c.start);
-        EXPECT_EQ(ResolveFolderText(c.text, fs), c.expected);
+        EXPECT_EQ(ResolveFolderText(c.text, fs).text, c.expected);
         EXPECT_EQ(fs.CurrentFolder(), c.start) << "resolving moves nothing";
     }
 }

@@ -1,5 +1,7 @@
-// The in-memory file system behaves like the Win32 functions it stands for,
-// where the listing and the run rely on it.
+// The in-memory file system behaves like the Win32 functions it stands for:
+// the shared FileOps contract, and what only the model can show (drives with
+// their own current directories, shares, the order of enumeration, injected
+// failures, code page 932).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,10 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "FileOpsContract.h"
+#include "MemContractTree.h"
 #include "MemFileSystem.h"
 
 namespace {
 
+std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:\\Prog"); }
+
+INSTANTIATE_TEST_SUITE_P(Memory, FileOpsContract, ::testing::Values(&MakeMemTree));
+
+// C:\Prog (current, entered as c:\PROG), D:\Fotos (D:'s own current
+// directory) and the share \\srv\share.
 class MemFs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,28 +36,20 @@ protected:
     MemFileSystem fs;
 };
 
-TEST_F(MemFs, ResolvesPathsLikeGetFullPathName) {
+TEST_F(MemFs, ResolvesDrivesAndSharesLikeGetFullPathName) {
     const struct {
         std::string text;
         std::string full;  // empty: fails
     } cases[] = {
         {"a", "c:\\PROG\\a"},
-        {"a\\", "c:\\PROG\\a\\"},
-        {"a/b", "c:\\PROG\\a\\b"},
-        {".\\a\\..\\b", "c:\\PROG\\b"},
-        {"..\\..\\..", "c:\\"},
-        {"\\x", "c:\\x"},
         {"C:", "c:\\PROG"},
         {"D:", "D:\\Fotos"},
         {"D:x", "D:\\Fotos\\x"},
         {"E:x", "E:\\x"},
-        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
-        {"C:\\a\\\\b", "C:\\a\\b"},
         {"\\\\srv\\share", "\\\\srv\\share"},
         {"\\\\srv\\share\\", "\\\\srv\\share\\"},
         {"\\\\srv\\share\\s\\..\\..", "\\\\srv\\share"},
         {"\\\\srv", ""},
-        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +59,7 @@ TEST_F(MemFs, ResolvesPathsLikeGetFullPathName) {
     }
 }
 
-TEST_F(MemFs, ReportsTheCurrentDirectoryAsEnteredWithABackslashOnlyAtARoot) {
+TEST_F(MemFs, ReportsTheCurrentDirectoryOfDrivesAndShares) {
     EXPECT_EQ(fs.CurrentFolder(), "c:\\PROG");
     const struct {
         std::string enter;
@@ -78,7 +80,7 @@ TEST_F(MemFs, ReportsTheCurrentDirectoryAsEnteredWithABackslashOnlyAtARoot) {
     }
 }
 
-TEST_F(MemFs, EnumeratesDotEntriesOnlyBelowARoot) {
+TEST_F(MemFs, EnumeratesInTheOrderOfCreationDotEntriesOnlyBelowARoot) {
     std::vector<DirEntry> entries;
     ASSERT_TRUE(fs.ListEntries("C:\\Prog\\*.*", entries));
     std::vector<std::string> names;
@@ -94,9 +96,10 @@ TEST_F(MemFs, EnumeratesDotEntriesOnlyBelowARoot) {
     fs.DenyList("C:\\Prog\\b");
     EXPECT_FALSE(fs.ListEntries("C:\\Prog\\b\\*.*", entries));
     EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(fs.EnterFolder("C:\\Prog\\b")) << "a folder that cannot be listed can still be entered";
 }
 
-TEST_F(MemFs, CopiesWithTheCodesOfCopyFile) {
+TEST_F(MemFs, RecordsEveryCopyAndFailsReadOnlyAndInjectedTargets) {
     fs.FailCopiesTo("C:\\Prog\\locked.pdf", 32);
     const struct {
         std::string source;
@@ -104,15 +107,8 @@ TEST_F(MemFs, CopiesWithTheCodesOfCopyFile) {
         std::uint32_t code;
     } cases[] = {
         {"C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a.pdf", 0},
-        {"a\\acta.pdf", "b\\acta.pdf", 0},
         {"C:\\Prog\\a\\nada.pdf", "C:\\Prog\\x.pdf", 2},
-        {"C:\\Prog\\nada\\acta.pdf", "C:\\Prog\\x.pdf", 3},
-        {"C:\\Prog\\a\\acta.pdf", "C:\\Prog\\nada\\x.pdf", 3},
-        {"C:\\Prog\\a\\", "C:\\Prog\\x.pdf", 5},
-        {"C:\\Prog\\a", "C:\\Prog\\x.pdf", 5},
-        {"C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b", 5},
         {"C:\\Prog\\a\\acta.pdf", "C:\\Prog\\ro.pdf", 5},
-        {"C:\\Prog\\a\\acta.pdf", "C:\\PROG\\A\\ACTA.PDF", 32},
         {"C:\\Prog\\a\\acta.pdf", "C:\\Prog\\locked.pdf", 32},
     };
     for (const auto& c : cases) {
@@ -120,28 +116,32 @@ TEST_F(MemFs, CopiesWithTheCodesOfCopyFile) {
         EXPECT_EQ(fs.CopyReplacing(c.source, c.target), c.code);
     }
     EXPECT_EQ(fs.Contents("C:\\Prog\\a.pdf"), "acta");
-    EXPECT_EQ(fs.Contents("C:\\Prog\\b\\acta.pdf"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
     EXPECT_EQ(fs.Contents("C:\\Prog\\locked.pdf"), std::nullopt);
-    EXPECT_EQ(fs.Copies().size(), std::size(cases));
-    EXPECT_EQ(fs.Copies()[2].result, 2u);
+    ASSERT_EQ(fs.Copies().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fs.Copies()[i].source, cases[i].source);
+        EXPECT_EQ(fs.Copies()[i].target, cases[i].target);
+        EXPECT_EQ(fs.Copies()[i].result, cases[i].code);
+    }
 }
 
-TEST_F(MemFs, TextsOrderAndLeadBytes) {
-    EXPECT_EQ(fs.ErrorText(2), "File not found.\r\n");
-    EXPECT_EQ(fs.ErrorText(5), "Access denied.\r\n");
+TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {
     EXPECT_EQ(fs.ErrorText(1224), "");
-    EXPECT_LT(fs.CompareNoCase("alfa", "Beta"), 0);
-    EXPECT_LT(fs.CompareNoCase("10", "9"), 0);
-    EXPECT_LT(fs.CompareNoCase("9", "a"), 0);
-    EXPECT_EQ(fs.CompareNoCase("Alfa", "aLFA"), 0);
-    EXPECT_GT(fs.CompareNoCase("alfa2", "ALFA"), 0);
+    fs.SetErrorText(1224, "Otro.\r\n");
+    EXPECT_EQ(fs.ErrorText(1224), "Otro.\r\n");
+    std::string key = "stale";
+    EXPECT_FALSE(fs.SortKey("alfa", key)) << "no keys until asked for";
+    EXPECT_EQ(key, "");
     EXPECT_FALSE(fs.IsLeadByte(0x83));
     fs.UseCodePage932();
     EXPECT_TRUE(fs.IsLeadByte(0x83));
     EXPECT_TRUE(fs.IsLeadByte(0xFC));
     EXPECT_FALSE(fs.IsLeadByte(0xA0));
     EXPECT_FALSE(fs.IsLeadByte('\\'));
+    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x81));
+    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x80));
 }
 
 }  // namespace

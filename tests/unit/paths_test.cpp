@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MemFileSystem.h"
+#include "MemPaths.h"
 #include "copy/Listing.h"
 #include "copy/Paths.h"
 
@@ -23,12 +23,11 @@ struct TextCase {
     std::string expected;
 };
 
-void WalkCases(const std::vector<TextCase>& cases, std::string (*rule)(const std::string&, FileOps&)) {
+void WalkCases(const std::vector<TextCase>& cases, std::string (*rule)(const std::string&, const CodePage&)) {
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.what);
-        MemFileSystem fs;
-        if (c.dbcs) fs.UseCodePage932();
-        EXPECT_EQ(rule(c.input, fs), c.expected);
+        const CodePage codePage = c.dbcs ? mempath::CodePage932() : CodePage();
+        EXPECT_EQ(rule(c.input, codePage), c.expected);
     }
 }
 

@@ -1,0 +1,333 @@
+// Each row is one run: the tree it starts from, the two texts, and every call
+// the run makes on the window, with the copies among them, in order. "@"
+// stands for the root folder of the tree. Rows that need a failure only the
+// in-memory file system can inject run there alone.
+#include "CopyRunTable.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MemContractTree.h"
+#include "RecordingWindow.h"
+#include "copy/CopyRun.h"
+#include "rtl/Exceptions.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+std::string Expand(const std::string& text, const std::string& root) {
+    std::string expanded;
+    for (const char c : text) {
+        if (c == '@') {
+            expanded += root;
+        } else {
+            expanded += c;
+        }
+    }
+    return expanded;
+}
+
+Lines Expand(const Lines& lines, const std::string& root) {
+    Lines expanded;
+    for (const std::string& line : lines) expanded.push_back(Expand(line, root));
+    return expanded;
+}
+
+// The in-memory file system behind the tree, or null on real files.
+MemFileSystem* Mem(ContractTree& tree) {
+    auto* mem = dynamic_cast<MemContractTree*>(&tree);
+    return mem != nullptr ? &mem->Mem() : nullptr;
+}
+
+// Enough bytes that a copy is seen to be whole.
+std::string Big(const std::string& seed) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) bytes += seed + static_cast<char>(i % 256);
+    return bytes;
+}
+
+struct WholeRun {
+    const char* what;
+    // Builds the tree; false when this backend cannot show the row.
+    std::function<bool(ContractTree&)> build;
+    std::string folder;
+    std::string fileName;
+    Lines calls;
+    Files written;      // below the root: the files the run writes
+    std::string after;  // the current directory after the run
+};
+
+const Lines kStopped = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
+
+const WholeRun kRuns[] = {
+    {"copied, replaced and a missing file",
+     [](ContractTree& t) {
+         t.File("datos\\2023\\acta.pdf", Big("2023"));
+         t.File("datos\\2024\\acta.pdf", "pdf 2024");
+         t.File("datos\\2024.pdf", "el de antes");
+         t.File("datos\\2025\\otra.pdf", "otra");
+         t.File("datos\\leeme.txt", "no es carpeta");
+         return true;
+     },
+     "@\\datos", "acta.pdf",
+     {
+         "panel 1: Iniciando copia",
+         "repaint status",
+         "clear log",
+         "min 0",
+         "max 2",
+         "position 0",
+         "position 0",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2023.pdf",
+         "repaint status",
+         "copy @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
+         "log: Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf",
+         "position 1",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2024.pdf",
+         "repaint status",
+         "copy @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
+         "log: Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf",
+         "position 2",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2025.pdf",
+         "repaint status",
+         "copy @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 2",
+         "log: Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> File not found",
+         "panel 0: OK: 2 | E: 1",
+         "panel 1: Copia finalizada",
+         "repaint status",
+     },
+     {{"datos\\2023.pdf", Big("2023")}, {"datos\\2024.pdf", "pdf 2024"}},
+     "@\\datos"},
+    {"a locked target, a missing file and a code without text",
+     [](ContractTree& t) {
+         MemFileSystem* mem = Mem(t);
+         if (mem == nullptr) return false;  // no code without text on real files
+         t.File("datos\\2023\\acta.pdf", "pdf 2023");
+         t.File("datos\\2024\\acta.pdf", "pdf 2024");
+         t.File("datos\\2025\\acta.pdf", "pdf 2025");
+         t.Folder("datos\\2026");  // holds no acta.pdf
+         t.File("datos\\2027\\acta.pdf", "pdf 2027");
+         t.File("datos\\2025.pdf", "old 2025");
+         t.HoldOpen("datos\\2025.pdf");
+         mem->FailCopiesTo(t.Path("datos\\2027.pdf"), 1224);
+         return true;
+     },
+     "@\\datos", "acta.pdf",
+     {
+         "panel 1: Iniciando copia",
+         "repaint status",
+         "clear log",
+         "min 0",
+         "max 4",
+         "position 0",
+         "position 0",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2023.pdf",
+         "repaint status",
+         "copy @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
+         "log: Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf",
+         "position 1",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2024.pdf",
+         "repaint status",
+         "copy @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
+         "log: Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf",
+         "position 2",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2025.pdf",
+         "repaint status",
+         "copy @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 32",
+         "log: Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> Sharing violation",
+         "position 3",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2026.pdf",
+         "repaint status",
+         "copy @\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf = 2",
+         "log: Error: @\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf<--> File not found",
+         "position 4",
+         "repaint progress",
+         "panel 1: Copiando a @\\datos\\2027.pdf",
+         "repaint status",
+         "copy @\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf = 1224",
+         "log: Error: @\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf<--> ",
+         "panel 0: OK: 2 | E: 3",
+         "panel 1: Copia finalizada",
+         "repaint status",
+     },
+     {{"datos\\2023.pdf", "pdf 2023"}, {"datos\\2024.pdf", "pdf 2024"}},
+     "@\\datos"},
+    {"one subfolder: the range 0 to 0, the copy succeeds",
+     [](ContractTree& t) {
+         t.File("uno\\2023\\acta.pdf", "uno");
+         return true;
+     },
+     "@\\uno", "acta.pdf",
+     {
+         "panel 1: Iniciando copia",
+         "repaint status",
+         "clear log",
+         "min 0",
+         "max 0",
+         "position 0",
+         "position 0",
+         "repaint progress",
+         "panel 1: Copiando a @\\uno\\2023.pdf",
+         "repaint status",
+         "copy @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 0",
+         "log: Copiado: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf",
+         "panel 0: OK: 1 | E: 0",
+         "panel 1: Copia finalizada",
+         "repaint status",
+     },
+     {{"uno\\2023.pdf", "uno"}},
+     "@\\uno"},
+    {"one subfolder: the range 0 to 0, the copy fails",
+     [](ContractTree& t) {
+         t.File("uno\\2023\\acta.pdf", "uno");
+         t.File("uno\\2023.pdf", "abierto");
+         t.HoldOpen("uno\\2023.pdf");
+         return true;
+     },
+     "@\\uno", "acta.pdf",
+     {
+         "panel 1: Iniciando copia",
+         "repaint status",
+         "clear log",
+         "min 0",
+         "max 0",
+         "position 0",
+         "position 0",
+         "repaint progress",
+         "panel 1: Copiando a @\\uno\\2023.pdf",
+         "repaint status",
+         "copy @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 32",
+         "log: Error: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf<--> Sharing violation",
+         "panel 0: OK: 0 | E: 1",
+         "panel 1: Copia finalizada",
+         "repaint status",
+     },
+     {},
+     "@\\uno"},
+};
+
+// The runs that find no subfolder: each stops at the progress range.
+struct Stop {
+    const char* what;
+    std::function<bool(ContractTree&)> build;
+    std::string folder;
+};
+
+bool Everything(ContractTree& t) {
+    t.File("datos\\2023\\acta.pdf", "pdf 2023");
+    t.File("vacia\\acta.pdf", "suelto");
+    t.Folder("ocultas\\o1", attr::kHidden);
+    t.Folder("ocultas\\s1", attr::kSystem);
+    t.File("ocultas\\o1\\acta.pdf", "o");
+    return true;
+}
+
+const Stop kStops[] = {
+    {"empty folder text", Everything, ""},
+    {"a folder without subfolders", Everything, "@\\vacia"},
+    {"only hidden and system subfolders", Everything, "@\\ocultas"},
+    {"a missing folder", Everything, "@\\NoExiste"},
+    {"the path of a file", Everything, "@\\vacia\\acta.pdf"},
+    {"a wildcard", Everything, "@\\datos\\*"},
+    {"a missing relative folder", Everything, "NoExiste"},
+    {"a folder that can neither be entered nor listed",
+     [](ContractTree& t) {
+         t.File("cerrada\\c1\\acta.pdf", "c");
+         return t.Lock("cerrada");
+     },
+     "@\\cerrada"},
+    {"a folder that can be entered but not listed",
+     [](ContractTree& t) {
+         MemFileSystem* mem = Mem(t);
+         if (mem == nullptr) return false;
+         t.File("muda\\m1\\acta.pdf", "m");
+         mem->DenyList(t.Path("muda"));
+         return true;
+     },
+     "@\\muda"},
+    {"a server without share", [](ContractTree& t) { return Mem(t) != nullptr; }, "\\\\srv"},
+};
+
+TEST_P(CopyRunTable, EachRunCallsTheWindowAndCopiesInThisExactOrder) {
+    for (const WholeRun& run : kRuns) {
+        SCOPED_TRACE(run.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        if (!run.build(*tree)) continue;
+        const std::string root = tree->Root();
+        ASSERT_TRUE(tree->Fs().EnterFolder(tree->Path("")));
+        const Files before = tree->Files();
+
+        RecordingWindow window(Expand(run.folder, root), run.fileName, &tree->Copies());
+        RunCopy(window, tree->Fs());
+
+        const Lines calls = Expand(run.calls, root);
+        EXPECT_EQ(window.calls, calls);
+        // The window shows what the last calls told it.
+        Lines log;
+        for (const std::string& call : calls) {
+            if (call.compare(0, 5, "log: ") == 0) log.push_back(call.substr(5));
+        }
+        EXPECT_EQ(window.log, log);
+        const int max = static_cast<int>(log.size()) - 1;
+        EXPECT_EQ(window.min, 0);
+        EXPECT_EQ(window.max, max);
+        EXPECT_EQ(window.position, max) << "the bar stays full after the run";
+        EXPECT_EQ("panel 0: " + window.panels[0], calls[calls.size() - 3]);
+        EXPECT_EQ(window.panels[1], "Copia finalizada");
+        EXPECT_EQ(tree->Fs().CurrentFolder(), Expand(run.after, root))
+            << "the listing leaves the current directory at the listed folder";
+        Files expected = before;
+        for (const auto& [path, contents] : run.written) expected[path] = contents;
+        EXPECT_EQ(tree->Files(), expected);
+    }
+}
+
+TEST_P(CopyRunTable, WithoutSubfoldersEachPressStopsAtTheRangeAndTouchesNothing) {
+    for (const Stop& stop : kStops) {
+        SCOPED_TRACE(stop.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        if (!stop.build(*tree)) continue;
+        const std::string root = tree->Root();
+        ASSERT_TRUE(tree->Fs().EnterFolder(tree->Path("")));
+        const Files before = tree->Files();
+        RecordingWindow window(Expand(stop.folder, root), "acta.pdf", &tree->Copies());
+        // What the run before left on the window.
+        window.log = {"Copiado: C:\\x\\1\\acta.pdf -> C:\\x\\1.pdf"};
+        window.panels[0] = "OK: 7 | E: 1";
+        window.panels[1] = "Copia finalizada";
+        window.max = 6;
+        window.position = 6;
+
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE("press " + std::to_string(press));
+            window.calls.clear();
+            try {
+                RunCopy(window, tree->Fs());
+                ADD_FAILURE() << "the run went on without a subfolder";
+            } catch (const EInvalidOperation& e) {
+                EXPECT_EQ(e.Message(), "Propiedad TProgressBar fuera de rango");
+            }
+            EXPECT_EQ(window.calls, kStopped);
+            EXPECT_TRUE(window.log.empty());
+            EXPECT_EQ(window.panels[0], "OK: 7 | E: 1");
+            EXPECT_EQ(window.panels[1], "Iniciando copia");
+            EXPECT_EQ(window.min, 0);
+            EXPECT_EQ(window.max, 6);
+            EXPECT_EQ(window.position, 6);
+        }
+        EXPECT_TRUE(tree->Copies().empty());
+        EXPECT_EQ(tree->Files(), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// The table of FileOps cases that every backend must pass: entering folders
+// and the current directory, full paths, listing entries with their
+// attributes, IsFile, the codes of copies, error texts, the comparison and
+// the sort keys, names equal but for letter case, and the lead bytes.
+#include "FileOpsContract.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "copy/Paths.h"
+
+void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
+    if (equal) {
+        EXPECT_EQ(fs.CompareNoCase(a, b), 0);
+        EXPECT_EQ(fs.CompareNoCase(b, a), 0);
+    } else {
+        EXPECT_LT(fs.CompareNoCase(a, b), 0);
+        EXPECT_GT(fs.CompareNoCase(b, a), 0);
+    }
+}
+
+namespace {
+
+// Bytes of every value, so that a copy is seen to be whole.
+std::string Bytes(const std::string& seed, std::size_t size) {
+    std::string bytes;
+    bytes.reserve(size);
+    for (std::size_t i = 0; bytes.size() < size; ++i) {
+        bytes += seed;
+        bytes += static_cast<char>(i % 256);
+        if (i % 61 == 0) bytes += "\r\n";
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string Drive(ContractTree& tree) { return tree.Root().substr(0, 2); }
+
+TEST_P(FileOpsContract, EntersFoldersAndReportsTheCurrentOne) {
+    tree->Folder("uno");
+    tree->Folder("uno\\Dos");
+    tree->File("fichero.txt", "x");
+    const std::string root = tree->Root();
+    ASSERT_TRUE(Fs().EnterFolder(root));
+    EXPECT_EQ(Fs().CurrentFolder(), root);
+
+    // Walked in order: each row starts where the one before left off.
+    const struct {
+        std::string text;
+        bool enters;
+        std::string current;
+    } rows[] = {
+        {"uno", true, tree->Path("uno")},
+        {"Dos\\", true, tree->Path("uno\\Dos")},  // no trailing backslash reported
+        {"..\\..", true, root},
+        {"falta", false, root},        // missing: stays
+        {"fichero.txt", false, root},  // a file is no folder
+        {"", false, root},
+        {"UNO\\dos", true, root + "\\UNO\\dos"},  // in the letter case in which it was entered
+        {tree->Path("falta"), false, root + "\\UNO\\dos"},
+        {"\\", true, Drive(*tree) + "\\"},  // a root keeps its backslash
+        {root.substr(2), true, root},       // rooted on the current drive
+        {"uno\\Dos\\..\\.", true, tree->Path("uno")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Fs().EnterFolder(row.text), row.enters);
+        EXPECT_EQ(Fs().CurrentFolder(), row.current);
+    }
+}
+
+TEST_P(FileOpsContract, FullPathResolvesAgainstTheCurrentDirectory) {
+    tree->Folder("uno");
+    ASSERT_TRUE(Fs().EnterFolder(tree->Path("uno")));
+    const std::string drive = Drive(*tree);
+    const std::string deep = "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..";
+    const struct {
+        std::string text;
+        std::string full;  // empty: fails
+    } rows[] = {
+        {"dos", tree->Path("uno\\dos")},  // need not exist
+        {"dos\\", tree->Path("uno\\dos\\")},
+        {".", tree->Path("uno")},
+        {"..\\x", tree->Path("x")},
+        {".\\a\\..\\b", tree->Path("uno\\b")},
+        {"a/b", tree->Path("uno\\a\\b")},
+        {deep, drive + "\\"},
+        {tree->Root().substr(2) + "\\a", tree->Path("a")},  // rooted
+        {"\\x", drive + "\\x"},
+        {drive + "dos", tree->Path("uno\\dos")},  // drive-relative, the current drive
+        {drive + "\\abs\\..\\b", drive + "\\b"},
+        {drive + "\\a\\.\\b\\..\\c", drive + "\\a\\c"},
+        {drive + "\\a\\\\b", drive + "\\a\\b"},
+        {tree->Path("a\\b"), tree->Path("a\\b")},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::string full = "stale";
+        EXPECT_EQ(Fs().FullPath(row.text, full), !row.full.empty());
+        EXPECT_EQ(full, row.full);
+    }
+    // The bare current drive names its current directory; Wine writes it
+    // with a trailing backslash, which the listing takes as the same folder.
+    std::string full;
+    ASSERT_TRUE(Fs().FullPath(drive, full));
+    if (full.size() > 3 && full.back() == '\\') full.pop_back();
+    EXPECT_EQ(full, tree->Path("uno"));
+    EXPECT_EQ(Fs().CurrentFolder(), tree->Path("uno")) << "resolving moves nothing";
+}
+
+TEST_P(FileOpsContract, ListsEveryEntryWithItsAttributes) {
+    tree->Folder("sub");
+    tree->Folder("oculta", attr::kHidden);
+    tree->Folder("sistema", attr::kSystem);
+    tree->File("sin-punto", "a");
+    tree->File("f.txt", "b");
+    tree->File("ro.txt", "c", attr::kReadOnly);
+
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(Fs().ListEntries(tree->Path("*.*"), entries));
+
+    constexpr std::uint32_t kShown = attr::kDirectory | attr::kHidden | attr::kSystem | attr::kReadOnly;
+    std::map<std::string, std::uint32_t> found;
+    for (const DirEntry& entry : entries) {
+        EXPECT_EQ(found.count(entry.name), 0u) << "listed twice: " << entry.name;
+        found[entry.name] = entry.attributes & kShown;
+    }
+    const std::map<std::string, std::uint32_t> expected = {
+        {".", attr::kDirectory},
+        {"..", attr::kDirectory},
+        {"sub", attr::kDirectory},
+        {"oculta", attr::kDirectory | attr::kHidden},
+        {"sistema", attr::kDirectory | attr::kSystem},
+        {"sin-punto", 0},  // "*.*" matches it too
+        {"f.txt", 0},
+        {"ro.txt", attr::kReadOnly},
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST_P(FileOpsContract, ListingAMissingOrUnreadableFolderDoesNotStart) {
+    tree->Folder("cerrada");
+    tree->File("cerrada\\dentro.txt", "x");
+    std::vector<DirEntry> entries{{"previa", 0}};
+    EXPECT_FALSE(Fs().ListEntries(tree->Path("falta\\*.*"), entries));
+    EXPECT_FALSE(Fs().ListEntries(tree->Path("cerrada\\*.nada"), entries));  // nothing matches
+    EXPECT_EQ(entries.size(), 1u) << "nothing added";
+    if (!tree->Lock("cerrada")) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+    EXPECT_FALSE(Fs().ListEntries(tree->Path("cerrada\\*.*"), entries));
+    EXPECT_EQ(entries.size(), 1u) << "nothing added";
+    EXPECT_FALSE(Fs().EnterFolder(tree->Path("cerrada")));
+}
+
+TEST_P(FileOpsContract, IsFileOnlyForAnExistingFile) {
+    tree->Folder("sub");
+    tree->File("sub\\f.txt", "x");
+    const struct {
+        std::string path;
+        bool file;
+    } rows[] = {
+        {tree->Path("sub\\f.txt"), true},   {tree->Path("sub\\F.TXT"), true},  // case ignored
+        {tree->Path("sub\\f.*"), true},     {tree->Path("su?"), false},         // the first match decides
+        {tree->Path("sub"), false},         {tree->Path("sub\\"), false},
+        {tree->Path("sub\\g.txt"), false},  {tree->Path("falta\\f.txt"), false},
+        {tree->Path("sub\\f.txt\\"), false}, {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(Fs().IsFile(row.path), row.file);
+    }
+}
+
+TEST_P(FileOpsContract, CopyReplacingGivesTheSystemsCodes) {
+    tree->Folder("sub");
+    tree->Folder("sub\\carpeta");
+    tree->Folder("otra");
+    const std::string source = Bytes("fuente", 100000);
+    tree->File("sub\\acta.pdf", source);
+    tree->File("viejo.pdf", "viejo");
+    tree->File("abierto.pdf", "abierto");
+    tree->HoldOpen("abierto.pdf");
+    ASSERT_TRUE(Fs().EnterFolder(tree->Root()));
+
+    const struct {
+        const char* what;
+        std::string source;
+        std::string target;
+        std::uint32_t code;
+    } rows[] = {
+        {"new target", tree->Path("sub\\acta.pdf"), tree->Path("nuevo.pdf"), 0},
+        {"existing target", tree->Path("sub\\acta.pdf"), tree->Path("viejo.pdf"), 0},
+        {"relative paths", "sub\\acta.pdf", "otra\\acta.pdf", 0},
+        {"missing source", tree->Path("sub\\falta.pdf"), tree->Path("x.pdf"), 2},
+        {"missing folder", tree->Path("falta\\acta.pdf"), tree->Path("x.pdf"), 3},
+        {"missing target folder", tree->Path("sub\\acta.pdf"), tree->Path("falta\\x.pdf"), 3},
+        {"source is a folder", tree->Path("sub\\"), tree->Path("x.pdf"), 5},
+        {"source is a folder, no backslash", tree->Path("sub"), tree->Path("x.pdf"), 5},
+        {"target is a folder", tree->Path("sub\\acta.pdf"), tree->Path("sub\\carpeta"), 5},
+        {"target held open", tree->Path("sub\\acta.pdf"), tree->Path("abierto.pdf"), 32},
+        {"onto itself", tree->Path("sub\\acta.pdf"), tree->Path("sub\\acta.pdf"), 32},
+        {"onto itself in another letter case", tree->Path("sub\\acta.pdf"), tree->Path("SUB\\ACTA.PDF"), 32},
+    };
+    const std::map<std::string, std::string> before = tree->Files();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Fs().CopyReplacing(row.source, row.target), row.code);
+    }
+    std::map<std::string, std::string> expected = before;
+    expected["nuevo.pdf"] = source;
+    expected["viejo.pdf"] = source;
+    expected["otra\\acta.pdf"] = source;
+    EXPECT_EQ(tree->Files(), expected);
+}
+
+TEST_P(FileOpsContract, GivesTheSystemsErrorTextAndNothingForAnUnknownCode) {
+    const struct {
+        std::uint32_t code;
+        const char* text;
+    } rows[] = {
+        {2, "File not found"},   {3, "Path not found"},    {5, "Access denied"},
+        {32, "Sharing violation"}, {123, "Invalid name"}, {206, "File name is too long"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        const std::string raw = Fs().ErrorText(row.code);
+        EXPECT_EQ(raw, std::string(row.text) + ".\r\n");
+        EXPECT_EQ(TrimErrorText(raw), row.text);
+    }
+    EXPECT_EQ(Fs().ErrorText(0x2FFFFFFF), "");
+    EXPECT_EQ(TrimErrorText(Fs().ErrorText(0x2FFFFFFF)), "");
+}
+
+TEST_P(FileOpsContract, ComparesIgnoringCaseAndTheSortKeysAgree) {
+    // Each row: a sorts before b; a row with equal set compares equal.
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } rows[] = {
+        {"alfa", "Beta", false}, {"Beta", "gamma", false}, {"ALFA", "alfa", true}, {"10", "9", false},
+        {"9", "alfa", false},    {" ", "_", false},        {"abc", "abcd", false}, {"", "a", false},
+        {"ALFA", "alfa2", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
+        ExpectOrder(Fs(), row.a, row.b, row.equal);
+        std::string keyA;
+        std::string keyB;
+        ASSERT_TRUE(Fs().SortKey(row.a, keyA));
+        ASSERT_TRUE(Fs().SortKey(row.b, keyB));
+        if (row.equal) {
+            EXPECT_EQ(keyA, keyB);
+        } else {
+            EXPECT_LT(keyA, keyB);
+        }
+    }
+}
+
+TEST_P(FileOpsContract, SameNameIgnoringCaseIsTheFileSystemsOwnRule) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } rows[] = {
+        {"Alfa", "aLFA", true},
+        {"alfa", "alfa", true},
+        {"", "", true},
+        {"alfa", "alfb", false},
+        {"alfa", "alfa ", false},
+        {"Strasse", "Stra\xDF" "e", false},  // the locale may sort them as equal
+        {"ab", "a\xAD" "b", false},          // a soft hyphen
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
+        EXPECT_EQ(Fs().SameNameIgnoringCase(row.a, row.b), row.same);
+        EXPECT_EQ(Fs().SameNameIgnoringCase(row.b, row.a), row.same);
+    }
+}
+
+TEST_P(FileOpsContract, TheCodePageValueHoldsTheLeadBytes) {
+    const CodePage codePage = Fs().LeadBytes();
+    const bool singleByte = tree->SingleByteCodePage();
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const auto byte = static_cast<unsigned char>(value);
+        EXPECT_EQ(codePage.IsLeadByte(byte), byte >= 0x80 && Fs().IsLeadByte(byte));
+        if (singleByte) {
+            EXPECT_FALSE(Fs().IsLeadByte(byte));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The tree of the shared FileOps and copy-run tables in memory, below a root
+// folder of the in-memory file system.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ContractTree.h"
+#include "MemFileSystem.h"
+
+class MemContractTree final : public ContractTree {
+public:
+    explicit MemContractTree(std::string root) : root_(std::move(root)) {
+        fs_.AddFolder(root_ + "\\");
+        fs_.UseSortKeys();
+    }
+    MemFileSystem& Mem() { return fs_; }
+
+    FileOps& Fs() override { return fs_; }
+    std::string Root() override { return root_; }
+    void Folder(const std::string& relative, std::uint32_t attributes) override {
+        fs_.AddFolder(Path(relative), attributes);
+    }
+    void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
+        fs_.AddFile(Path(relative), contents, attributes);
+    }
+    void HoldOpen(const std::string& relative) override { fs_.FailCopiesTo(Path(relative), 32); }
+    bool Lock(const std::string& relative) override {
+        fs_.DenyEnter(Path(relative));
+        fs_.DenyList(Path(relative));
+        return true;
+    }
+    std::map<std::string, std::string> Files() override {
+        const std::string prefix = root_ + "\\";
+        std::map<std::string, std::string> files;
+        for (const auto& [path, contents] : fs_.Files()) {
+            if (path.compare(0, prefix.size(), prefix) == 0) files[path.substr(prefix.size())] = contents;
+        }
+        return files;
+    }
+    bool SingleByteCodePage() override { return true; }
+    const std::vector<CopyCall>& Copies() override { return fs_.Copies(); }
+
+private:
+    std::string root_;
+    MemFileSystem fs_;
+};

@@ -1,0 +1,71 @@
+// The path rules of the in-memory file system, on their own: how a text
+// becomes a path as GetFullPathName makes it, how a path is written back,
+// and how a name matches a FindFirstFile pattern. Pure functions of their
+// arguments.
+//
+// - "\" and "/" separate names, "." and ".." are resolved, runs of
+//   separators count as one; in a double-byte code page a trail byte is no
+//   separator.
+// - Drive-relative texts (C:x) start from that drive's own current
+//   directory, rooted ones (\x) from the root of the current drive or share,
+//   relative ones from the current directory.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "copy/CodePage.h"
+
+namespace mempath {
+
+// A resolved path: the root ("C:" or "\\SERVER\SHARE", as typed) and the
+// names below it.
+struct Path {
+    std::string root;
+    std::vector<std::string> names;
+    bool trailingBackslash = false;
+    bool IsShare() const { return root.size() > 2 && root[0] == '\\'; }
+};
+
+// Upper-case drive letter -> that drive's current directory.
+using DriveFolders = std::map<char, Path>;
+
+// Where resolving starts: the current directory and each drive's own.
+struct Base {
+    const Path& current;
+    const DriveFolders& drives;
+    const CodePage& codePage;
+};
+
+// The index of the first separator at or after `from`, or npos.
+std::size_t NextSeparator(const std::string& text, std::size_t from, const CodePage& codePage);
+
+// The current directory of drive `letter`: the current one when it is on
+// that drive, else the one it had last, else its root.
+Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives);
+
+// The path `text` names; nothing for an empty text or a share path without
+// server or share name.
+std::optional<Path> Resolve(const std::string& text, const Base& base);
+
+// The path as GetFullPathName writes it: a root keeps its backslash, a share
+// root only when `rootBackslash` (the current directory) or the text had one.
+std::string Format(const Path& path, bool rootBackslash);
+
+// Equal for paths that name the same entry: letter case ignored.
+std::string Key(const Path& path);
+
+// Whether the text starts at a drive root ("C:\") or is a share ("\\").
+bool IsAbsolute(const std::string& text);
+
+// "*" and "?" as FindFirstFile takes them, letter case ignored; "*.*"
+// matches every name.
+bool Matches(const std::string& name, const std::string& pattern);
+
+// The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
+CodePage CodePage932();
+
+}  // namespace mempath

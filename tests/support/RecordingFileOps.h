@@ -1,0 +1,53 @@
+// FileOps that hand every call to another one: ForwardingFileOps as a base
+// for those that change one call (the fuzz target's keyed sort), and
+// RecordingFileOps, which records the copies, so that a trace of the run on
+// real files shows when each copy happened, as the in-memory file system's
+// own record does.
+#pragma once
+
+#include <vector>
+
+#include "CopyCall.h"
+#include "copy/FileOps.h"
+
+class ForwardingFileOps : public FileOps {
+public:
+    explicit ForwardingFileOps(FileOps& inner) : inner_(inner) {}
+
+    std::string CurrentFolder() override { return inner_.CurrentFolder(); }
+    bool FullPath(const std::string& path, std::string& full) override { return inner_.FullPath(path, full); }
+    bool EnterFolder(const std::string& path) override { return inner_.EnterFolder(path); }
+    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override {
+        return inner_.ListEntries(pattern, entries);
+    }
+    bool IsFile(const std::string& path) override { return inner_.IsFile(path); }
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        return inner_.CopyReplacing(source, target);
+    }
+    std::string ErrorText(std::uint32_t code) override { return inner_.ErrorText(code); }
+    int CompareNoCase(const std::string& a, const std::string& b) override { return inner_.CompareNoCase(a, b); }
+    bool SortKey(const std::string& name, std::string& key) override { return inner_.SortKey(name, key); }
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
+        return inner_.SameNameIgnoringCase(a, b);
+    }
+    bool IsLeadByte(unsigned char byte) override { return inner_.IsLeadByte(byte); }
+
+private:
+    FileOps& inner_;
+};
+
+class RecordingFileOps final : public ForwardingFileOps {
+public:
+    using ForwardingFileOps::ForwardingFileOps;
+
+    const std::vector<CopyCall>& Copies() const { return copies_; }
+
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        const std::uint32_t result = ForwardingFileOps::CopyReplacing(source, target);
+        copies_.push_back(CopyCall{source, target, result});
+        return result;
+    }
+
+private:
+    std::vector<CopyCall> copies_;
+};

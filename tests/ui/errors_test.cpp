@@ -17,27 +17,39 @@ namespace {
 using uitest::Boxes;
 using uitest::MainWindowTest;
 
+// Messages and the text the box shows for each: "." appended only after a
+// last character that sorts after it.
+struct ClosingPeriodRow {
+    const char* name;
+    std::string message;
+    std::string want;
+};
+const ClosingPeriodRow kClosingPeriodRows[] = {
+    {"ends in a period", "Hecho.", "Hecho."},
+    {"ends in a question mark", "\xBFSeguro?", "\xBFSeguro?."},
+    {"ends in a parenthesis", "Error (5)", "Error (5)"},
+    {"ends in a space", "Error ", "Error "},
+    {"ends in o-acute (0xF3)", "Acci\xF3", "Acci\xF3."},
+    {"empty", "", ""},
+    {"ends in a letter", "Propiedad TProgressBar fuera de rango", "Propiedad TProgressBar fuera de rango."},
+    {"ends in a digit", "Error 5", "Error 5."},
+    {"ends in a slash", "C:/", "C:/."},
+    {"ends in a comma", "uno,", "uno,"},
+    {"ends in a hyphen", "uno-", "uno-"},
+    {"ends in a line break", "uno\n", "uno\n"},
+    {"ends in an exclamation mark", "uno!", "uno!"},
+};
+
+// The wide text of a byte string in the ANSI code page.
+std::wstring Wide(const std::string& ansi) {
+    std::wstring wide(ansi.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                                             wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+
 TEST(ClosingPeriod, AppendedOnlyAfterCharactersAboveThePeriod) {
-    struct Row {
-        const char* name;
-        std::string message;
-        std::string want;
-    } rows[] = {
-        {"ends in a period", "Hecho.", "Hecho."},
-        {"ends in a question mark", "¿Seguro?", "¿Seguro?."},
-        {"ends in a parenthesis", "Error (5)", "Error (5)"},
-        {"ends in a space", "Error ", "Error "},
-        {"ends in o-acute (0xF3)", "Acci\xF3", "Acci\xF3."},
-        {"empty", "", ""},
-        {"ends in a letter", "Propiedad TProgressBar fuera de rango", "Propiedad TProgressBar fuera de rango."},
-        {"ends in a digit", "Error 5", "Error 5."},
-        {"ends in a slash", "C:/", "C:/."},
-        {"ends in a comma", "uno,", "uno,"},
-        {"ends in a hyphen", "uno-", "uno-"},
-        {"ends in a line break", "uno\n", "uno\n"},
-        {"ends in an exclamation mark", "uno!", "uno!"},
-    };
-    for (const Row& r : rows) {
+    for (const ClosingPeriodRow& r : kClosingPeriodRows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(vcl::WithClosingPeriod(r.message), r.want);
     }
@@ -46,19 +58,7 @@ TEST(ClosingPeriod, AppendedOnlyAfterCharactersAboveThePeriod) {
 class ErrorBoxTest : public MainWindowTest {};
 
 TEST_F(ErrorBoxTest, ShowsTheMessageUnderTheTitleModalForTheProgram) {
-    struct Row {
-        const char* name;
-        std::string message;
-        std::wstring want;
-    } rows[] = {
-        {"period", "Hecho.", L"Hecho."},
-        {"question mark", "Seguro?", L"Seguro?."},
-        {"parenthesis", "Error (5)", L"Error (5)"},
-        {"space", "Error ", L"Error "},
-        {"o-acute", "Acci\xF3", L"Acci\u00F3."},
-        {"empty", "", L""},
-    };
-    for (const Row& r : rows) {
+    for (const ClosingPeriodRow& r : kClosingPeriodRows) {
         SCOPED_TRACE(r.name);
         Boxes().clear();
         SetActiveWindow(form->Handle());
@@ -66,7 +66,7 @@ TEST_F(ErrorBoxTest, ShowsTheMessageUnderTheTitleModalForTheProgram) {
         app->ShowException(Exception(r.message));
         ASSERT_EQ(Boxes().size(), 1u);
         const uitest::ShownBox& box = Boxes()[0];
-        EXPECT_EQ(box.text, r.want);
+        EXPECT_EQ(box.text, Wide(r.want));
         EXPECT_EQ(box.caption, L"Quorvane");
         EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
         EXPECT_EQ(box.owner, app->Handle());

@@ -50,9 +50,7 @@ public:
     bool Lock(const std::string& relative) override { return tree_.Lock(relative); }
     std::map<std::string, std::string> Files() override {
         std::map<std::string, std::string> files;
-        for (const auto& [path, contents] : tree_.Take()) {
-            if (contents) files[path] = *contents;
-        }
+        for (const auto& [path, contents] : tree_.Take()) files[path] = contents ? *contents : kFolderEntry;
         return files;
     }
     bool SingleByteCodePage() override { return GetACP() == 1252; }

@@ -32,12 +32,16 @@ public:
     // The folder can neither be entered nor listed; false when this system
     // offers no way to do that.
     virtual bool Lock(const std::string& relative) = 0;
-    // Every file below the root by its relative path, with its bytes.
+    // Every file and folder below the root by its relative path: a file
+    // with its bytes, a folder with kFolderEntry.
     virtual std::map<std::string, std::string> Files() = 0;
     // Whether the ANSI code page is a single-byte one (no lead bytes).
     virtual bool SingleByteCodePage() = 0;
     // Every CopyReplacing call made through Fs(), in order.
     virtual const std::vector<CopyCall>& Copies() = 0;
 };
+
+// What Files() holds for a folder: no file's bytes in these tests.
+inline const std::string kFolderEntry = "<folder>";
 
 using ContractTreeFactory = std::unique_ptr<ContractTree> (*)();

@@ -36,6 +36,9 @@ public:
         for (const auto& [path, contents] : fs_.Files()) {
             if (path.compare(0, prefix.size(), prefix) == 0) files[path.substr(prefix.size())] = contents;
         }
+        for (const std::string& path : fs_.Folders()) {
+            if (path.compare(0, prefix.size(), prefix) == 0) files[path.substr(prefix.size())] = kFolderEntry;
+        }
         return files;
     }
     bool SingleByteCodePage() override { return true; }

@@ -199,6 +199,23 @@ bool MemFileSystem::IsFolder(const std::string& path) const {
     return node != nullptr && node->IsFolder();
 }
 
+std::vector<std::string> MemFileSystem::Folders() const {
+    std::vector<std::string> folders;
+    struct Walker {
+        std::vector<std::string>& folders;
+        void Walk(const Node& folder, const std::string& prefix) {
+            for (const auto& child : folder.children) {
+                if (!child->IsFolder()) continue;
+                const std::string path = prefix + "\\" + child->name;
+                folders.push_back(path);
+                Walk(*child, path);
+            }
+        }
+    } walker{folders};
+    for (const auto& root : roots_) walker.Walk(*root, root->name);
+    return folders;
+}
+
 std::map<std::string, std::string> MemFileSystem::Files() const {
     std::map<std::string, std::string> files;
     struct Walker {

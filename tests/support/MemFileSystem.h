@@ -98,6 +98,8 @@ public:
     bool IsFolder(const std::string& path) const;
     // Every file: full path with stored names -> contents.
     std::map<std::string, std::string> Files() const;
+    // Every folder below a root: full paths with stored names.
+    std::vector<std::string> Folders() const;
     // Every CopyReplacing call, in order.
     const std::vector<CopyCall>& Copies() const { return copies_; }
 

@@ -101,9 +101,9 @@ LocaleOrder SortByLocale(const NameList& names, FileOps& fs) {
 // takes for equal: a name that the file system takes for the same name as
 // one enumerated before it in the run and kept. Only such names are one
 // folder: "coop" and "co-op", "\xC3\xA9t\xC3\xA9" in two normalisation forms,
-// or "strasse" and "stra\xDFe", are two folders each. '?' stands for a
-// character the code page lacks: a name that holds it is never taken for
-// another.
+// or "strasse" and "stra\xDFe", are two folders each. A name that holds a
+// wildcard is never taken for another: no stored name holds one, and '?'
+// stands for a character the code page lacks.
 void MarkCaseVariants(const NameList& names, std::vector<std::size_t> run, FileOps& fs, std::vector<bool>& dropped) {
     std::sort(run.begin(), run.end());  // the order of enumeration
     std::vector<std::size_t> kept;      // kept so far, each comparable

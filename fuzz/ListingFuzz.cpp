@@ -109,7 +109,9 @@ bool IsPlainName(const std::string& name, bool dbcs) {
     return true;
 }
 
-bool HoldsQuestionMark(const std::string& name) { return name.find('?') != std::string::npos; }
+// No stored name holds a wildcard; '?' stands for a character the code page
+// lacks.
+bool HoldsWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 std::string PlainTrim(std::string text) {
     while (!text.empty() && (text.back() == '.' || static_cast<unsigned char>(text.back()) < 33)) text.pop_back();
@@ -322,13 +324,12 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
         if ((e.attributes & (attr::kHidden | attr::kSystem | attr::kVolume)) != 0) continue;
         if ((e.attributes & attr::kDirectory) == 0 || e.name == "." || e.name == "..") continue;
         // Dropped when an earlier kept name is equal to it and the same name
-        // but for letter case, unless either holds '?' (a character the code
-        // page lacks). Otherwise inserted at its place, after equal names
-        // that are not longer.
+        // but for letter case, unless either holds a wildcard. Otherwise
+        // inserted at its place, after equal names that are not longer.
         bool variant = false;
         for (const std::string& kept : expected) {
-            if (fs.CompareNoCase(e.name, kept) == 0 && SameNoCase(e.name, kept) && !HoldsQuestionMark(e.name) &&
-                !HoldsQuestionMark(kept)) {
+            if (fs.CompareNoCase(e.name, kept) == 0 && SameNoCase(e.name, kept) && !HoldsWildcard(e.name) &&
+                !HoldsWildcard(kept)) {
                 variant = true;
                 break;
             }

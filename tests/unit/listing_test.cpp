@@ -13,7 +13,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-constexpr std::uint32_t kDir = attr::kDirectory;
 
 // --- Which entries of the listed folder become names, in which order.
 
@@ -170,6 +169,7 @@ TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualAreAllListedCaseVariantsOnce
         {"'?' stands for characters the code page lacks: never a case variant",
          {"?elta", "?ELTA", "alfa"},
          {"?elta", "?ELTA", "alfa"}},
+        {"nor is a name that holds '*'", {"a*b", "A*B", "a*B"}, {"a*b", "A*B", "a*B"}},
     };
     for (const bool keyed : {false, true}) {
         for (const auto& c : cases) {

@@ -1,7 +1,6 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"

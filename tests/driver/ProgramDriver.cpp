@@ -143,70 +143,91 @@ std::string ProgramProcess::Text(HWND window) const {
     return text;
 }
 
+std::wstring ProgramProcess::WideText(HWND window) const {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, stepTimeoutMs_, &length)) {
+        ReportFailure("WM_GETTEXTLENGTH got no answer");
+        return {};
+    }
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             stepTimeoutMs_, &copied)) {
+        ReportFailure("WM_GETTEXT got no answer");
+        return {};
+    }
+    text.resize(copied);
+    return text;
+}
+
+void ProgramProcess::SetWideText(HWND window, const std::wstring& text) const {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                             stepTimeoutMs_, &result))
+        ReportFailure("WM_SETTEXT got no answer");
+}
+
 void ProgramProcess::SetText(HWND window, const std::string& text) const {
     DWORD_PTR result = 0;
     Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &result);
 }
 
-std::string ProgramProcess::PanelText(int panel) const {
-    HWND statusBar = Control(IDC_BE);
-    DWORD_PTR lengthAndType = 0;
-    if (!Send(statusBar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(panel), 0, &lengthAndType)) return {};
-    const SIZE_T size = LOWORD(lengthAndType) + 1;
-    // The status bar writes through the pointer in its own process.
+bool ProgramProcess::SendWithRemoteBuffer(HWND window, UINT message, WPARAM wParam, void* out, SIZE_T size,
+                                          DWORD_PTR* result) const {
+    // The control writes through the pointer in its own process.
     void* remote = VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!remote) {
         ReportFailure("VirtualAllocEx failed with " + std::to_string(GetLastError()));
-        return {};
+        return false;
     }
-    std::string text(size, '\0');
-    DWORD_PTR result = 0;
     SIZE_T read = 0;
-    const bool ok = Send(statusBar, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote),
-                         &result) &&
-                    ReadProcessMemory(process_.hProcess, remote, text.data(), size, &read);
+    const bool ok = Send(window, message, wParam, reinterpret_cast<LPARAM>(remote), result) &&
+                    ReadProcessMemory(process_.hProcess, remote, out, size, &read);
     VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
-    if (!ok) {
-        ReportFailure("SB_GETTEXT of panel " + std::to_string(panel) + " failed");
+    if (!ok) ReportFailure("message " + std::to_string(message) + " with a buffer in the program failed");
+    return ok;
+}
+
+template <class Char>
+std::basic_string<Char> ProgramProcess::ReadPanel(int panel, UINT lengthMessage, UINT textMessage) const {
+    HWND statusBar = Control(IDC_BE);
+    DWORD_PTR lengthAndType = 0;
+    if (!Send(statusBar, lengthMessage, static_cast<WPARAM>(panel), 0, &lengthAndType)) return {};
+    std::basic_string<Char> text(LOWORD(lengthAndType) + 1, Char{});
+    DWORD_PTR result = 0;
+    if (!SendWithRemoteBuffer(statusBar, textMessage, static_cast<WPARAM>(panel), text.data(),
+                              text.size() * sizeof(Char), &result))
         return {};
-    }
-    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    text.resize(std::char_traits<Char>::length(text.c_str()));
     return text;
+}
+
+std::string ProgramProcess::PanelText(int panel) const {
+    return ReadPanel<char>(panel, SB_GETTEXTLENGTHA, SB_GETTEXTA);
+}
+
+std::wstring ProgramProcess::WidePanelText(int panel) const {
+    return ReadPanel<wchar_t>(panel, SB_GETTEXTLENGTHW, SB_GETTEXTW);
 }
 
 RECT ProgramProcess::PanelRect(int panel) const {
     RECT rect{};
-    void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof rect, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (!remote) {
-        ReportFailure("VirtualAllocEx failed with " + std::to_string(GetLastError()));
-        return rect;
-    }
     DWORD_PTR result = 0;
-    SIZE_T read = 0;
-    const bool ok = Send(Control(IDC_BE), SB_GETRECT, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote),
-                         &result) &&
-                    result != 0 && ReadProcessMemory(process_.hProcess, remote, &rect, sizeof rect, &read);
-    VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
-    if (!ok) ReportFailure("SB_GETRECT of panel " + std::to_string(panel) + " failed");
+    if (SendWithRemoteBuffer(Control(IDC_BE), SB_GETRECT, static_cast<WPARAM>(panel), &rect, sizeof rect, &result) &&
+        result == 0)
+        ReportFailure("SB_GETRECT of panel " + std::to_string(panel) + " failed");
     return rect;
 }
 
-namespace {
-
-int ProgressQuery(const ProgramProcess& program, UINT message, WPARAM wParam) {
+int ProgramProcess::ProgressQuery(UINT message, WPARAM wParam) const {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(program.Control(IDC_BP), message, wParam, 0, SMTO_NORMAL, 5000, &result)) {
-        ReportFailure("the progress bar does not answer message " + std::to_string(message));
-        return -12345;
-    }
+    if (!Send(Control(IDC_BP), message, wParam, 0, &result)) return -12345;
     return static_cast<int>(static_cast<LRESULT>(result));
 }
 
-}  // namespace
-
-int ProgramProcess::ProgressLow() const { return ProgressQuery(*this, PBM_GETRANGE, TRUE); }
-int ProgramProcess::ProgressHigh() const { return ProgressQuery(*this, PBM_GETRANGE, FALSE); }
-int ProgramProcess::ProgressPosition() const { return ProgressQuery(*this, PBM_GETPOS, 0); }
+int ProgramProcess::ProgressLow() const { return ProgressQuery(PBM_GETRANGE, TRUE); }
+int ProgramProcess::ProgressHigh() const { return ProgressQuery(PBM_GETRANGE, FALSE); }
+int ProgramProcess::ProgressPosition() const { return ProgressQuery(PBM_GETPOS, 0); }
 
 void ProgramProcess::Press(HWND button) const {
     // Sent, not posted: the program takes sent messages before posted ones,

@@ -72,8 +72,12 @@ public:
     // WM_GETTEXT / WM_SETTEXT, marshalled by the system.
     std::string Text(HWND window) const;
     void SetText(HWND window, const std::string& text) const;
-    // SB_GETTEXTA through a buffer in the program's memory.
+    // The same in UTF-16, for texts the ANSI code page cannot hold.
+    std::wstring WideText(HWND window) const;
+    void SetWideText(HWND window, const std::wstring& text) const;
+    // SB_GETTEXT through a buffer in the program's memory, as ANSI or UTF-16.
     std::string PanelText(int panel) const;
+    std::wstring WidePanelText(int panel) const;
     // SB_GETRECT of a status panel, in the status bar's client area.
     RECT PanelRect(int panel) const;
     int ProgressLow() const;
@@ -94,6 +98,13 @@ public:
 
 private:
     bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) const;
+    // Sends `message` with a buffer of `size` bytes in the program's memory
+    // as its lParam, and copies what the control wrote there into `out`.
+    bool SendWithRemoteBuffer(HWND window, UINT message, WPARAM wParam, void* out, SIZE_T size,
+                              DWORD_PTR* result) const;
+    template <class Char>
+    std::basic_string<Char> ReadPanel(int panel, UINT lengthMessage, UINT textMessage) const;
+    int ProgressQuery(UINT message, WPARAM wParam) const;
 
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;

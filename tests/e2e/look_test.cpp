@@ -33,12 +33,6 @@ RECT ClientToScreenRect(HWND window, RECT inner) {
     return inner;
 }
 
-bool Near(std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
-    return true;
-}
-
 int Brightness(std::uint32_t p) {
     return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
 }
@@ -160,7 +154,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
 
     // At start: an empty bar, one colour along the row.
     std::size_t other = 0;
-    for (std::uint32_t p : empty) other += Near(p, empty[0]) ? 0 : 1;
+    for (std::uint32_t p : empty) other += NearColour(p, empty[0]) ? 0 : 1;
     EXPECT_EQ(0u, other) << "the empty bar is not one colour along its middle";
 
     program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
@@ -177,7 +171,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
     };
     std::vector<Run> runs;
     for (std::size_t x = 0; x < full.size(); ++x) {
-        if (Near(full[x], empty[0])) continue;
+        if (NearColour(full[x], empty[0])) continue;
         if (!runs.empty() && runs.back().end == x) {
             runs.back().end = x + 1;
         } else {

@@ -48,7 +48,9 @@ Pixels IconOn(HICON icon, int w, int h, COLORREF background) {
     });
 }
 
-bool Near(std::uint32_t a, std::uint32_t b) {
+}  // namespace
+
+bool NearColour(std::uint32_t a, std::uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8) {
         const int da = static_cast<int>((a >> shift) & 0xFF);
         const int db = static_cast<int>((b >> shift) & 0xFF);
@@ -56,8 +58,6 @@ bool Near(std::uint32_t a, std::uint32_t b) {
     }
     return true;
 }
-
-}  // namespace
 
 std::vector<std::uint32_t> ReadScreen(const RECT& area) {
     const int w = area.right - area.left, h = area.bottom - area.top;
@@ -87,7 +87,7 @@ bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area) {
             bool all = true;
             for (std::size_t i : covered) {
                 const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
-                if (!Near(onBlack[i], shown[static_cast<std::size_t>(oy + y) * aw + ox + x])) {
+                if (!NearColour(onBlack[i], shown[static_cast<std::size_t>(oy + y) * aw + ox + x])) {
                     all = false;
                     break;
                 }

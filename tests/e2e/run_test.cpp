@@ -3,23 +3,12 @@
 // progress bar and the files on disk.
 #include <gtest/gtest.h>
 
+#include "SystemText.h"
 #include "program_test.h"
 #include "TempTree.h"
 
 namespace e2e {
 namespace {
-
-// The system's text for an error code as the log shows it: without the full
-// stop and line break that end it.
-std::string SystemText(DWORD code) {
-    char buffer[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, buffer, sizeof buffer, nullptr);
-    while (length > 0 && (buffer[length - 1] == '.' ||
-                          static_cast<unsigned char>(buffer[length - 1]) < 33))
-        --length;
-    return std::string(buffer, length);
-}
 
 class CopyRun : public ProgramTest {
 protected:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SystemText.h"
 #include "ui_support.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(RunTest, CopiesEachSubfolderFileAndLogsEveryOne) {
     ASSERT_EQ(lines.size(), 3u) << LogText();
     EXPECT_EQ(lines[0], "Copiado: " + root_ + "\\2023\\acta.pdf -> " + root_ + "\\2023.pdf");
     EXPECT_EQ(lines[1], "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> " +
-                            uitest::SystemText(ERROR_FILE_NOT_FOUND));
+                            SystemText(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(lines[2], "Copiado: " + root_ + "\\2025\\acta.pdf -> " + root_ + "\\2025.pdf");
     EXPECT_EQ(form->be.PanelText(0), "OK: 2 | E: 1");
     EXPECT_EQ(form->be.PanelText(1), "Copia finalizada");
@@ -127,7 +128,7 @@ TEST_F(RunTest, ManySubfoldersKeepEveryLineInOrder) {
     Start(root_, "acta.pdf");
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-    const std::string missing = uitest::SystemText(ERROR_FILE_NOT_FOUND);
+    const std::string missing = SystemText(ERROR_FILE_NOT_FOUND);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         char name[16];

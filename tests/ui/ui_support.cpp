@@ -200,12 +200,4 @@ std::pair<int, int> MainWindowTest::Range() const {
     return {range.iLow, range.iHigh};
 }
 
-std::string SystemText(DWORD code) {
-    char buffer[256] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
-                                  sizeof buffer, nullptr);
-    while (length > 0 && (buffer[length - 1] == '.' || static_cast<unsigned char>(buffer[length - 1]) < 33)) --length;
-    return std::string(buffer, length);
-}
-
 }  // namespace uitest

@@ -51,10 +51,6 @@ void ClickAtScreen(POINT p);
 vcl::Rect ChildRect(HWND child);
 vcl::Rect ClientSize(HWND hwnd);
 
-// The system's text for an error code as the log shows it: without the
-// full stops, blanks and line breaks that end it.
-std::string SystemText(DWORD code);
-
 // The layout that the declared controls give at `dpi` for a client area of
 // the given size with the input group `groupHeight` high, by control ID.
 std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight);

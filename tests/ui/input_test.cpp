@@ -82,7 +82,7 @@ TEST_F(InputTest, KeyboardFocusSelectsAllAClickSelectsNothing) {
     HWND field = Child(IDC_TXTNOMBREFICHERO);
     RECT r{};
     GetClientRect(field, &r);
-    uitest::ClickAt(field, r.right - 4, r.bottom / 2);
+    uitest::ClickAt(field, {r.right - 4, r.bottom / 2});
     ASSERT_EQ(GetFocus(), field);
     EXPECT_EQ(Selection(IDC_TXTNOMBREFICHERO), (std::pair<DWORD, DWORD>{8, 8}));
 }
@@ -120,7 +120,7 @@ TEST_F(InputTest, ActivationByAClickOnTheCaptionOrFrameSelectsAll) {
         SetForegroundWindow(other);
         uitest::Pump(50);
         ASSERT_EQ(GetActiveWindow(), other);
-        uitest::ClickAtScreen(r.at);
+        uitest::ClickAt(HWND_DESKTOP, r.at);
         EXPECT_EQ(GetActiveWindow(), form->Handle());
         EXPECT_EQ(GetFocus(), field);
         EXPECT_EQ(Selection(IDC_TXTNOMBREFICHERO), r.want);

@@ -62,7 +62,7 @@ TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Calls().clear();
-        uitest::ClickAt(link, row.x, r.bottom / 2, row.clicks);
+        uitest::ClickAt(link, {row.x, r.bottom / 2}, row.clicks);
         uitest::Pump(GetDoubleClickTime() + 50);
         ASSERT_EQ(Calls().size(), 1u);
         const ShellCall& call = Calls()[0];

@@ -59,23 +59,8 @@ void PressKey(WORD key, std::vector<WORD> modifiers) {
     Pump(150);
 }
 
-void ClickAtScreen(POINT p) {
-    const int w = GetSystemMetrics(SM_CXSCREEN);
-    const int h = GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3]{};
-    for (INPUT& in : inputs) in.type = INPUT_MOUSE;
-    inputs[0].mi.dx = static_cast<LONG>((p.x * 65535 + w / 2) / (w - 1));
-    inputs[0].mi.dy = static_cast<LONG>((p.y * 65535 + h / 2) / (h - 1));
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, inputs, sizeof(INPUT));
-    Pump(200);
-}
-
-void ClickAt(HWND hwnd, int x, int y, int count) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
+void ClickAt(HWND hwnd, POINT p, int count) {
+    MapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
     const int w = GetSystemMetrics(SM_CXSCREEN);
     const int h = GetSystemMetrics(SM_CYSCREEN);
     INPUT move{};

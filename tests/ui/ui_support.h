@@ -42,10 +42,9 @@ void Pump(int ms = 50);
 
 // Real keyboard input: presses and releases each key, holding `modifiers`.
 void PressKey(WORD key, std::vector<WORD> modifiers = {});
-// Real mouse input: clicks (count times) at a point in `hwnd`'s client area.
-void ClickAt(HWND hwnd, int x, int y, int count = 1);
-// Real mouse input at a point of the screen: one click.
-void ClickAtScreen(POINT p);
+// Real mouse input: clicks (count times) at a point in `hwnd`'s client area,
+// or of the screen when `hwnd` is HWND_DESKTOP.
+void ClickAt(HWND hwnd, POINT p, int count = 1);
 
 // The rectangle of a child in its parent's client area.
 vcl::Rect ChildRect(HWND child);

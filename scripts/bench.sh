@@ -28,8 +28,7 @@ build="${QUORVANE_BENCH_DIR:-$root/build-bench}"
 trees="${QUORVANE_BENCH_TREES:-/tmp/quorvane-bench}"
 
 echo "== Windows build in $build/win64"
-cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+quorvane_configure_windows "$build/win64" -DQUORVANE_TESTS=OFF
 cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench
 
 # make_tree NAME COUNT TARGETS [SIZE]: COUNT subfolders with acta.pdf in each

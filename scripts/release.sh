@@ -25,8 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_TESTS=OFF >/dev/null
+quorvane_configure_windows "$build" -DQUORVANE_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target Quorvane >/dev/null
 mkdir -p "$dist"
 cp "$build/app/Quorvane.exe" "$dist/Quorvane.exe"

@@ -8,8 +8,7 @@ source "$root/scripts/setup.sh"
 quorvane_setup
 
 build="${QUORVANE_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+quorvane_configure_windows "$build/win64"
 cmake --build "$build/win64" -j "$(nproc)" --target Quorvane
 exe="$build/win64/app/Quorvane.exe"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs with apt-get what the build and the tests need and is missing.
-# Sourced by the other scripts; usable on its own too.
+# Installs with apt-get what the build and the tests need and is missing,
+# and configures the Windows build. Sourced by the other scripts; usable on
+# its own too (it then installs).
 set -euo pipefail
 
 quorvane_packages=(
@@ -33,6 +34,18 @@ quorvane_setup() {
   echo "setup: installing ${missing[*]}"
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+quorvane_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# quorvane_configure_windows BUILD_DIR [CMAKE_ARG...]: configures a 64-bit
+# Windows Release build of this tree with MinGW-w64 in BUILD_DIR; the
+# arguments after it are passed on to cmake.
+quorvane_configure_windows() {
+  local build=$1
+  shift
+  cmake -S "$quorvane_root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$quorvane_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -67,8 +67,7 @@ if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -x
 fi
 
 echo "== Windows build"
-cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON >/dev/null
+quorvane_configure_windows "$win" -DQUORVANE_WERROR=ON
 cmake --build "$win" -j "$jobs"
 
 echo "== Windows tests under Wine"

@@ -2,6 +2,9 @@
 // at 96 and 120 pixels per inch, and how it follows the client size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
 
@@ -9,14 +12,12 @@ namespace {
 
 using vcl::Rect;
 
-void ExpectRect(const std::map<int, Rect>& layout, int id, const Rect& want, const char* name) {
-    SCOPED_TRACE(name);
-    const Rect& got = layout.at(id);
-    EXPECT_EQ(got.left, want.left);
-    EXPECT_EQ(got.top, want.top);
-    EXPECT_EQ(got.width, want.width);
-    EXPECT_EQ(got.height, want.height);
-}
+// One control's expected place in its parent's client area.
+struct ControlRect {
+    int id;
+    const char* name;
+    Rect want;
+};
 
 struct LayoutCase {
     const char* name;
@@ -24,71 +25,172 @@ struct LayoutCase {
     int clientWidth;
     int clientHeight;
     int groupHeight;
-    // window level
-    Rect group, splitter, log, link, status;
-    // inside the group
-    Rect label1, label2, carpeta, fichero, staticText, button, progress;
+    // A row per control: the window's own children, then those of the group.
+    std::vector<ControlRect> controls;
 };
 
 const LayoutCase kCases[] = {
-    {"96 dpi as declared", 96, 486, 359, 145,
-     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 177}, {0, 326, 486, 14}, {0, 340, 486, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
-     {5, 105, 127, 34}, {136, 114, 343, 17}},
-    {"96 dpi taller by 100: only the log grows", 96, 486, 459, 145,
-     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 277}, {0, 426, 486, 14}, {0, 440, 486, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
-     {5, 105, 127, 34}, {136, 114, 343, 17}},
-    {"96 dpi shorter by 100: only the log shrinks", 96, 486, 259, 145,
-     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 77}, {0, 226, 486, 14}, {0, 240, 486, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
-     {5, 105, 127, 34}, {136, 114, 343, 17}},
-    {"96 dpi wider by 100: fields, text and bar widen, labels and button stay", 96, 586, 359, 145,
-     {0, 0, 586, 145}, {0, 145, 586, 4}, {0, 149, 586, 177}, {0, 326, 586, 14}, {0, 340, 586, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 524, 21}, {57, 39, 524, 21}, {5, 68, 574, 32},
-     {5, 105, 127, 34}, {136, 114, 443, 17}},
-    {"96 dpi narrower by 100", 96, 386, 359, 145,
-     {0, 0, 386, 145}, {0, 145, 386, 4}, {0, 149, 386, 177}, {0, 326, 386, 14}, {0, 340, 386, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 324, 21}, {57, 39, 324, 21}, {5, 68, 374, 32},
-     {5, 105, 127, 34}, {136, 114, 243, 17}},
-    {"96 dpi group dragged to 60: the log takes the difference", 96, 486, 359, 60,
-     {0, 0, 486, 60}, {0, 60, 486, 4}, {0, 64, 486, 262}, {0, 326, 486, 14}, {0, 340, 486, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
-     {5, 105, 127, 34}, {136, 114, 343, 17}},
-    {"96 dpi lower than the bands: the log has no height", 96, 486, 150, 145,
-     {0, 0, 486, 145}, {0, 145, 486, 4}, {0, 149, 486, 0}, {0, 117, 486, 14}, {0, 131, 486, 19},
-     {16, 16, 37, 13}, {17, 41, 35, 13}, {57, 15, 424, 21}, {57, 39, 424, 21}, {5, 68, 474, 32},
-     {5, 105, 127, 34}, {136, 114, 343, 17}},
-    {"120 dpi as declared: every edge scaled by 1.25", 120, 608, 449, 181,
-     {0, 0, 608, 181}, {0, 181, 608, 5}, {0, 186, 608, 222}, {0, 408, 608, 17}, {0, 425, 608, 24},
-     {20, 20, 46, 16}, {21, 51, 44, 17}, {71, 19, 530, 26}, {71, 49, 530, 26}, {6, 85, 593, 40},
-     {6, 131, 159, 43}, {170, 143, 429, 21}},
-    {"120 dpi wider by 100", 120, 708, 449, 181,
-     {0, 0, 708, 181}, {0, 181, 708, 5}, {0, 186, 708, 222}, {0, 408, 708, 17}, {0, 425, 708, 24},
-     {20, 20, 46, 16}, {21, 51, 44, 17}, {71, 19, 630, 26}, {71, 49, 630, 26}, {6, 85, 693, 40},
-     {6, 131, 159, 43}, {170, 143, 529, 21}},
-    {"144 dpi as declared: every edge scaled by 1.5", 144, 729, 539, 218,
-     {0, 0, 729, 218}, {0, 218, 729, 6}, {0, 224, 729, 265}, {0, 489, 729, 21}, {0, 510, 729, 29},
-     {24, 24, 56, 20}, {26, 62, 52, 19}, {86, 23, 636, 31}, {86, 59, 636, 31}, {8, 102, 711, 48},
-     {8, 158, 190, 51}, {204, 171, 515, 26}},
+    {"96 dpi as declared", 96, 486, 359, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 177}},
+        {IDC_LWEB, "LWEB", {0, 326, 486, 14}},
+        {IDC_BE, "be", {0, 340, 486, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 343, 17}},
+    }},
+    {"96 dpi taller by 100: only the log grows", 96, 486, 459, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 277}},
+        {IDC_LWEB, "LWEB", {0, 426, 486, 14}},
+        {IDC_BE, "be", {0, 440, 486, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 343, 17}},
+    }},
+    {"96 dpi shorter by 100: only the log shrinks", 96, 486, 259, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 77}},
+        {IDC_LWEB, "LWEB", {0, 226, 486, 14}},
+        {IDC_BE, "be", {0, 240, 486, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 343, 17}},
+    }},
+    {"96 dpi wider by 100: fields, text and bar widen, labels and button stay", 96, 586, 359, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 586, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 586, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 586, 177}},
+        {IDC_LWEB, "LWEB", {0, 326, 586, 14}},
+        {IDC_BE, "be", {0, 340, 586, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 524, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 524, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 574, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 443, 17}},
+    }},
+    {"96 dpi narrower by 100", 96, 386, 359, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 386, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 386, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 386, 177}},
+        {IDC_LWEB, "LWEB", {0, 326, 386, 14}},
+        {IDC_BE, "be", {0, 340, 386, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 324, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 324, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 374, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 243, 17}},
+    }},
+    {"96 dpi group dragged to 60: the log takes the difference", 96, 486, 359, 60, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 60}},
+        {IDC_SPLITTER1, "Splitter1", {0, 60, 486, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 64, 486, 262}},
+        {IDC_LWEB, "LWEB", {0, 326, 486, 14}},
+        {IDC_BE, "be", {0, 340, 486, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 343, 17}},
+    }},
+    {"96 dpi lower than the bands: the log has no height", 96, 486, 150, 145, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
+        {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 0}},
+        {IDC_LWEB, "LWEB", {0, 117, 486, 14}},
+        {IDC_BE, "be", {0, 131, 486, 19}},
+        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+        {IDC_BP, "bp", {136, 114, 343, 17}},
+    }},
+    {"120 dpi as declared: every edge scaled by 1.25", 120, 608, 449, 181, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 608, 181}},
+        {IDC_SPLITTER1, "Splitter1", {0, 181, 608, 5}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 186, 608, 222}},
+        {IDC_LWEB, "LWEB", {0, 408, 608, 17}},
+        {IDC_BE, "be", {0, 425, 608, 24}},
+        {IDC_LABEL1, "Label1", {20, 20, 46, 16}},
+        {IDC_LABEL2, "Label2", {21, 51, 44, 17}},
+        {IDC_TXTCARPETA, "txtCarpeta", {71, 19, 530, 26}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {71, 49, 530, 26}},
+        {IDC_STATICTEXT1, "StaticText1", {6, 85, 593, 40}},
+        {IDC_BINICIAR, "bIniciar", {6, 131, 159, 43}},
+        {IDC_BP, "bp", {170, 143, 429, 21}},
+    }},
+    {"120 dpi wider by 100", 120, 708, 449, 181, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 708, 181}},
+        {IDC_SPLITTER1, "Splitter1", {0, 181, 708, 5}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 186, 708, 222}},
+        {IDC_LWEB, "LWEB", {0, 408, 708, 17}},
+        {IDC_BE, "be", {0, 425, 708, 24}},
+        {IDC_LABEL1, "Label1", {20, 20, 46, 16}},
+        {IDC_LABEL2, "Label2", {21, 51, 44, 17}},
+        {IDC_TXTCARPETA, "txtCarpeta", {71, 19, 630, 26}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {71, 49, 630, 26}},
+        {IDC_STATICTEXT1, "StaticText1", {6, 85, 693, 40}},
+        {IDC_BINICIAR, "bIniciar", {6, 131, 159, 43}},
+        {IDC_BP, "bp", {170, 143, 529, 21}},
+    }},
+    {"144 dpi as declared: every edge scaled by 1.5", 144, 729, 539, 218, {
+        {IDC_GROUPBOX1, "GroupBox1", {0, 0, 729, 218}},
+        {IDC_SPLITTER1, "Splitter1", {0, 218, 729, 6}},
+        {IDC_TXTRESULTADO, "txtResultado", {0, 224, 729, 265}},
+        {IDC_LWEB, "LWEB", {0, 489, 729, 21}},
+        {IDC_BE, "be", {0, 510, 729, 29}},
+        {IDC_LABEL1, "Label1", {24, 24, 56, 20}},
+        {IDC_LABEL2, "Label2", {26, 62, 52, 19}},
+        {IDC_TXTCARPETA, "txtCarpeta", {86, 23, 636, 31}},
+        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {86, 59, 636, 31}},
+        {IDC_STATICTEXT1, "StaticText1", {8, 102, 711, 48}},
+        {IDC_BINICIAR, "bIniciar", {8, 158, 190, 51}},
+        {IDC_BP, "bp", {204, 171, 515, 26}},
+    }},
 };
 
 TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
     for (const LayoutCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto layout = uitest::ExpectedLayout(c.dpi, c.clientWidth, c.clientHeight, c.groupHeight);
-        ExpectRect(layout, IDC_GROUPBOX1, c.group, "GroupBox1");
-        ExpectRect(layout, IDC_SPLITTER1, c.splitter, "Splitter1");
-        ExpectRect(layout, IDC_TXTRESULTADO, c.log, "txtResultado");
-        ExpectRect(layout, IDC_LWEB, c.link, "LWEB");
-        ExpectRect(layout, IDC_BE, c.status, "be");
-        ExpectRect(layout, IDC_LABEL1, c.label1, "Label1");
-        ExpectRect(layout, IDC_LABEL2, c.label2, "Label2");
-        ExpectRect(layout, IDC_TXTCARPETA, c.carpeta, "txtCarpeta");
-        ExpectRect(layout, IDC_TXTNOMBREFICHERO, c.fichero, "txtNombreFichero");
-        ExpectRect(layout, IDC_STATICTEXT1, c.staticText, "StaticText1");
-        ExpectRect(layout, IDC_BINICIAR, c.button, "bIniciar");
-        ExpectRect(layout, IDC_BP, c.progress, "bp");
+        for (const ControlRect& row : c.controls) {
+            SCOPED_TRACE(row.name);
+            const Rect& got = layout.at(row.id);
+            EXPECT_EQ(got.left, row.want.left);
+            EXPECT_EQ(got.top, row.want.top);
+            EXPECT_EQ(got.width, row.want.width);
+            EXPECT_EQ(got.height, row.want.height);
+        }
+        // A control that the window lays out has its row in every case.
+        for (const auto& laidOut : layout) {
+            const int id = laidOut.first;
+            const bool listed = std::any_of(c.controls.begin(), c.controls.end(),
+                                            [id](const ControlRect& row) { return row.id == id; });
+            EXPECT_TRUE(listed) << "no row for control " << id;
+        }
     }
 }
 

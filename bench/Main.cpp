@@ -6,6 +6,12 @@
 //
 //   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
 //                  [--reps 5] [--linux Z:\...\linux.txt] [--cases present,list,absent,long,big,probe]
+//   quorvane_bench --trees [--reps 5] [--cases ...]
+//
+// With --trees it lists the trees that the chosen cases run on instead, one
+// line per case: KEY FOLDER SUBFOLDERS TARGETS FILE_BYTES CP_REPS. From that
+// list scripts/bench.sh makes the trees and times its Linux cp loop over a
+// tree CP_REPS times, as sample "cp/KEY".
 #include <windows.h>
 
 #include <algorithm>
@@ -24,15 +30,41 @@ using namespace bench;
 
 namespace {
 
+// A folder tree under --root: `subfolders` subfolders with kFileName in each,
+// of `fileBytes` random bytes or (0) a 4 KiB text, and, when `targets`, the
+// target beside each, so that every copy replaces.
+struct Tree {
+    const char* folder;
+    int subfolders;
+    bool targets;
+    long long fileBytes;
+};
+
+const Tree kPresent1000{"p1000", 1000, true, 0};
+const Tree kPresent10000{"p10000", 10000, true, 0};
+const Tree kPresent100000{"p100000", 100000, true, 0};
+const Tree kAbsent1000{"a1000", 1000, false, 0};
+const Tree kAbsent3000{"a3000", 3000, false, 0};
+const Tree kBig{"big", 4, true, 100LL * 1024 * 1024};
+
 struct Options {
+    bool listTrees = false;
     std::string exe;
     std::string root;
     std::string linuxResults;
     std::string cases = "present,list,absent,long,big,probe";
     int reps = 5;
     bool Has(const std::string& c) const { return ("," + cases + ",").find("," + c + ",") != std::string::npos; }
-    std::string Tree(const std::string& name) const { return root + "\\" + name; }
+    std::string Folder(const Tree& tree) const { return root + "\\" + tree.folder; }
 };
+
+// With --trees a case prints its line of the list and does not run.
+bool Listed(const Options& o, const std::string& key, const Tree& tree, int cpReps) {
+    if (!o.listTrees) return false;
+    std::printf("%s %s %d %d %lld %d\n", key.c_str(), tree.folder, tree.subfolders, tree.targets ? 1 : 0,
+                tree.fileBytes, cpReps);
+    return true;
+}
 
 // Without --exe the runs through the window are left out.
 void WindowCase(const Options& o, const std::string& key, const std::string& folder, std::size_t n) {
@@ -43,27 +75,31 @@ void WindowCase(const Options& o, const std::string& key, const std::string& fol
     if (key.rfind("long/", 0) == 0) Record(key + "/lines", static_cast<double>(run.lines));
 }
 
-void PresentCase(const Options& o, int n) {
-    const std::string folder = o.Tree("p" + std::to_string(n));
+void PresentCase(const Options& o, const Tree& tree) {
+    const int n = tree.subfolders;
+    const std::string key = "present/" + std::to_string(n);
+    if (Listed(o, key, tree, o.reps)) return;
+    const std::string folder = o.Folder(tree);
     const NameList names = Names(folder);
     if (names.size() != static_cast<std::size_t>(n)) Fail(folder + " lists " + std::to_string(names.size()));
-    const std::string key = "present/" + std::to_string(n);
     TimeBareLoop(folder, names);  // every target exists and the cache is warm
     for (int r = 0; r < o.reps; ++r) {
         WindowCase(o, key, folder, names.size());
         Record(key + "/null", TimeNullRun(folder));
         Record(key + "/bare", TimeBareLoop(folder, names));
-        Record(key + "/cmd", TimeCmdLoop(o.Tree("loop.bat"), folder));
+        Record(key + "/cmd", TimeCmdLoop(o.root + "\\loop.bat", folder));
         std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s cmd %.2f s\n", key.c_str(), r + 1,
                      Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"), Last(key + "/cmd"));
     }
 }
 
-void AbsentCase(const Options& o, int n, int reps) {
-    const std::string folder = o.Tree("a" + std::to_string(n));
+void AbsentCase(const Options& o, const Tree& tree, int reps) {
+    const int n = tree.subfolders;
+    const std::string key = "absent/" + std::to_string(n);
+    if (Listed(o, key, tree, reps)) return;
+    const std::string folder = o.Folder(tree);
     const NameList names = Names(folder);
     if (names.size() != static_cast<std::size_t>(n)) Fail(folder + " lists " + std::to_string(names.size()));
-    const std::string key = "absent/" + std::to_string(n);
     for (int r = 0; r < reps; ++r) {
         DeleteTargets(folder, names);
         WindowCase(o, key, folder, names.size());
@@ -77,9 +113,11 @@ void AbsentCase(const Options& o, int n, int reps) {
     DeleteTargets(folder, names);
 }
 
-void ListCase(const Options& o, int n, int reps) {
-    const std::string folder = o.Tree("p" + std::to_string(n));
+void ListCase(const Options& o, const Tree& tree, int reps) {
+    const int n = tree.subfolders;
     const std::string key = "list/" + std::to_string(n);
+    if (Listed(o, key, tree, 0)) return;
+    const std::string folder = o.Folder(tree);
     for (int r = 0; r < reps; ++r) {
         std::size_t listed = 0;
         std::size_t enumerated = 0;
@@ -89,18 +127,25 @@ void ListCase(const Options& o, int n, int reps) {
     }
 }
 
-void LongCase(const Options& o, int n) {
-    const std::string folder = o.Tree("p" + std::to_string(n));
+void LongCase(const Options& o, const Tree& tree) {
+    const std::string key = "long/" + std::to_string(tree.subfolders);
+    if (Listed(o, key, tree, 0)) return;
+    const std::string folder = o.Folder(tree);
     const NameList names = Names(folder);
-    const std::string key = "long/" + std::to_string(n);
     WindowCase(o, key, folder, names.size());
     Record(key + "/bare", TimeBareLoop(folder, names));
     std::fprintf(stderr, "bench: %s: window %.1f s, %.0f lines, peak +%.1f MiB\n", key.c_str(), Last(key + "/window"),
                  Last(key + "/lines"), Last(key + "/peakws") / 1048576.0);
 }
 
-void BigCase(const Options& o) {
-    const std::string folder = o.Tree("big");
+void ProbeCase(const Options& o, const Tree& tree) {
+    if (Listed(o, "probe/" + std::to_string(tree.subfolders), tree, 0)) return;
+    Probe(o.Folder(tree), tree.subfolders);
+}
+
+void BigCase(const Options& o, const Tree& tree) {
+    if (Listed(o, "big", tree, std::min(o.reps, 3))) return;
+    const std::string folder = o.Folder(tree);
     const NameList names = Names(folder);
     if (names.empty()) Fail(folder + " has no subfolder");
     double bytes = 0;
@@ -211,9 +256,14 @@ void PrintBigAndProbe() {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const std::string v = argv[i + 1];
+        if (a == "--trees") {
+            o.listTrees = true;
+            continue;
+        }
+        if (i + 1 == argc) Fail("option " + a + " needs a value");
+        const std::string v = argv[++i];
         if (a == "--exe") o.exe = v;
         else if (a == "--root") o.root = v;
         else if (a == "--linux") o.linuxResults = v;
@@ -221,26 +271,28 @@ int main(int argc, char** argv) {
         else if (a == "--reps") o.reps = std::max(1, std::atoi(v.c_str()));
         else Fail("unknown option " + a);
     }
-    if (o.root.empty()) Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST]");
+    if (o.root.empty() && !o.listTrees)
+        Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases LIST]");
     ReadLinuxResults(o);
 
     if (o.Has("list")) {
         // Cheap and noisy: more repetitions than the runs.
-        ListCase(o, 1000, std::max(o.reps, 15));
-        ListCase(o, 10000, std::max(o.reps, 15));
-        ListCase(o, 100000, std::max(o.reps, 5));
+        ListCase(o, kPresent1000, std::max(o.reps, 15));
+        ListCase(o, kPresent10000, std::max(o.reps, 15));
+        ListCase(o, kPresent100000, std::max(o.reps, 5));
     }
     if (o.Has("present")) {
-        PresentCase(o, 1000);
-        PresentCase(o, 10000);
+        PresentCase(o, kPresent1000);
+        PresentCase(o, kPresent10000);
     }
-    if (o.Has("probe")) Probe(o.Tree("p10000"), 10000);
-    if (o.Has("big")) BigCase(o);
+    if (o.Has("probe")) ProbeCase(o, kPresent10000);
+    if (o.Has("big")) BigCase(o, kBig);
     if (o.Has("absent")) {
-        AbsentCase(o, 1000, std::min(o.reps, 3));
-        AbsentCase(o, 3000, std::min(o.reps, 3));
+        AbsentCase(o, kAbsent1000, std::min(o.reps, 3));
+        AbsentCase(o, kAbsent3000, std::min(o.reps, 3));
     }
-    if (o.Has("long")) LongCase(o, 100000);
+    if (o.Has("long")) LongCase(o, kPresent100000);
+    if (o.listTrees) return 0;
     PrintRunTable(o);
     PrintListingTable();
     PrintBigAndProbe();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: builds Quorvane.exe and quorvane_bench.exe in a build folder
-# of its own, generates the folder trees once (kept for later runs), times the
-# Linux cp loops for reference, then runs the Windows measurements under Wine
-# on a virtual display of its own and prints one table.
+# of its own, starts Wine on a virtual display of its own, generates the
+# folder trees that quorvane_bench.exe lists for the chosen cases (once, kept
+# for later runs), times the Linux cp loops over them for reference, then
+# runs the Windows measurements and prints one table.
 #
 #   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe]
 #
@@ -14,15 +15,14 @@ source "$root/scripts/setup.sh"
 quorvane_setup
 
 reps=5
-cases=present,list,absent,long,big,probe
+cases=()  # without --cases, quorvane_bench.exe runs all of them
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
-    --cases) cases=$2; shift 2 ;;
+    --cases) cases=(--cases "$2"); shift 2 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
 done
-has() { [[ ",$cases," == *",$1,"* ]]; }
 
 build="${QUORVANE_BENCH_DIR:-$root/build-bench}"
 trees="${QUORVANE_BENCH_TREES:-/tmp/quorvane-bench}"
@@ -31,10 +31,26 @@ echo "== Windows build in $build/win64"
 quorvane_configure_windows "$build/win64" -DQUORVANE_TESTS=OFF
 cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench
 
-# make_tree NAME COUNT TARGETS [SIZE]: COUNT subfolders with acta.pdf in each
-# and, when TARGETS is 1, the target beside each, so that every copy replaces.
+bench_exe="$build/win64/bench/quorvane_bench.exe"
+winpath() { echo "Z:${1//\//\\}"; }
+
+source "$root/scripts/wine-env.sh"
+# The trees belong to whoever runs the benchmark: Wine runs as that user.
+QUORVANE_WINE_USER=""
+export QUORVANE_WINE_USER
+trap quorvane_wine_stop EXIT
+quorvane_start_display
+quorvane_prepare_prefix "$build/wine/prefix"
+
+# The trees the chosen cases run on, one line each, as quorvane_bench.exe
+# lists them: KEY FOLDER SUBFOLDERS TARGETS FILE_BYTES CP_REPS.
+tree_list="$("$root/scripts/wine-run.sh" "$bench_exe" --trees --reps "$reps" "${cases[@]}" | tr -d '\r')"
+
+# make_tree NAME COUNT TARGETS SIZE: COUNT subfolders with acta.pdf in each,
+# of SIZE random bytes or (0) a 4 KiB text, and, when TARGETS is 1, the
+# target beside each, so that every copy replaces.
 make_tree() {
-  local name=$1 count=$2 targets=$3 size=${4:-}
+  local name=$1 count=$2 targets=$3 size=$4
   [ -e "$trees/.done-$name" ] && return 0
   echo "== generating $trees/$name ($count subfolders)"
   rm -rf "${trees:?}/$name"
@@ -42,7 +58,7 @@ make_tree() {
   (
     cd "$trees/$name"
     seq -f 'd%06.0f' 1 "$count" | xargs mkdir
-    if [ -n "$size" ]; then
+    if [ "$size" != 0 ]; then
       for d in d*; do
         head -c "$size" /dev/urandom >"$d/acta.pdf"
         if [ "$targets" = 1 ]; then cp "$d/acta.pdf" "$d.pdf"; fi
@@ -60,11 +76,10 @@ make_tree() {
 }
 
 mkdir -p "$trees"
-{ has present || has probe; } && make_tree p1000 1000 1 && make_tree p10000 10000 1
-has list && make_tree p1000 1000 1 && make_tree p10000 10000 1 && make_tree p100000 100000 1
-has long && make_tree p100000 100000 1
-has absent && make_tree a1000 1000 0 && make_tree a3000 3000 0
-has big && make_tree big 4 1 $((100 * 1024 * 1024))
+while read -r _ tree count targets bytes _; do
+  [ -n "$tree" ] || continue  # no case chosen
+  make_tree "$tree" "$count" "$targets" "$bytes"
+done <<<"$tree_list"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }'; }
@@ -78,36 +93,19 @@ linux="$trees/linux.txt"
 : >"$linux"
 echo "== Linux cp loops"
 for ((r = 0; r < reps; r++)); do
-  if has present; then
-    for n in 1000 10000; do
-      t=$(now); cp_loop "$trees/p$n"; echo "cp/present/$n $(elapsed "$t")" >>"$linux"
-    done
-  fi
-  if has absent && [ "$r" -lt 3 ]; then
-    for n in 1000 3000; do
-      remove_targets "$trees/a$n"
-      t=$(now); cp_loop "$trees/a$n"; echo "cp/absent/$n $(elapsed "$t")" >>"$linux"
-      remove_targets "$trees/a$n"
-    done
-  fi
-  if has big && [ "$r" -lt 3 ]; then
-    t=$(now); cp_loop "$trees/big"; echo "cp/big $(elapsed "$t")" >>"$linux"
-  fi
+  while read -r key tree _ targets _ cp_reps; do
+    [ -n "$key" ] && [ "$r" -lt "$cp_reps" ] || continue
+    # A tree without targets is timed as a first run.
+    [ "$targets" = 1 ] || remove_targets "$trees/$tree"
+    t=$(now); cp_loop "$trees/$tree"; echo "cp/$key $(elapsed "$t")" >>"$linux"
+    [ "$targets" = 1 ] || remove_targets "$trees/$tree"
+  done <<<"$tree_list"
 done
 
-winpath() { echo "Z:${1//\//\\}"; }
-
 echo "== Windows measurements under Wine"
-source "$root/scripts/wine-env.sh"
-# The trees belong to whoever runs the benchmark: Wine runs as that user.
-QUORVANE_WINE_USER=""
-export QUORVANE_WINE_USER
-trap quorvane_wine_stop EXIT
-quorvane_start_display
-quorvane_prepare_prefix "$build/wine/prefix"
-"$root/scripts/wine-run.sh" "$build/win64/bench/quorvane_bench.exe" \
+"$root/scripts/wine-run.sh" "$bench_exe" \
   --exe "$(winpath "$build/win64/app/Quorvane.exe")" --root "$(winpath "$trees")" \
-  --linux "$(winpath "$linux")" --reps "$reps" --cases "$cases"
+  --linux "$(winpath "$linux")" --reps "$reps" "${cases[@]}"
 echo
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(wine --version 2>/dev/null)"
 quorvane_wine_stop

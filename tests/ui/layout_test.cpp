@@ -29,49 +29,45 @@ struct LayoutCase {
     std::vector<ControlRect> controls;
 };
 
+std::vector<ControlRect> Rows(std::vector<ControlRect> window, const std::vector<ControlRect>& group) {
+    window.insert(window.end(), group.begin(), group.end());
+    return window;
+}
+
+// The group's children at 96 dpi in a window of the declared width, where
+// neither the window's height nor the group's moves them.
+const std::vector<ControlRect> kGroupAt96 = {
+    {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
+    {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
+    {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
+    {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
+    {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
+    {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
+    {IDC_BP, "bp", {136, 114, 343, 17}},
+};
+
 const LayoutCase kCases[] = {
-    {"96 dpi as declared", 96, 486, 359, 145, {
+    {"96 dpi as declared", 96, 486, 359, 145, Rows({
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
         {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
         {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 177}},
         {IDC_LWEB, "LWEB", {0, 326, 486, 14}},
         {IDC_BE, "be", {0, 340, 486, 19}},
-        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
-        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
-        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
-        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
-        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
-        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
-        {IDC_BP, "bp", {136, 114, 343, 17}},
-    }},
-    {"96 dpi taller by 100: only the log grows", 96, 486, 459, 145, {
+    }, kGroupAt96)},
+    {"96 dpi taller by 100: only the log grows", 96, 486, 459, 145, Rows({
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
         {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
         {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 277}},
         {IDC_LWEB, "LWEB", {0, 426, 486, 14}},
         {IDC_BE, "be", {0, 440, 486, 19}},
-        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
-        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
-        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
-        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
-        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
-        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
-        {IDC_BP, "bp", {136, 114, 343, 17}},
-    }},
-    {"96 dpi shorter by 100: only the log shrinks", 96, 486, 259, 145, {
+    }, kGroupAt96)},
+    {"96 dpi shorter by 100: only the log shrinks", 96, 486, 259, 145, Rows({
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
         {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
         {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 77}},
         {IDC_LWEB, "LWEB", {0, 226, 486, 14}},
         {IDC_BE, "be", {0, 240, 486, 19}},
-        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
-        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
-        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
-        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
-        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
-        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
-        {IDC_BP, "bp", {136, 114, 343, 17}},
-    }},
+    }, kGroupAt96)},
     {"96 dpi wider by 100: fields, text and bar widen, labels and button stay", 96, 586, 359, 145, {
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 586, 145}},
         {IDC_SPLITTER1, "Splitter1", {0, 145, 586, 4}},
@@ -100,34 +96,20 @@ const LayoutCase kCases[] = {
         {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
         {IDC_BP, "bp", {136, 114, 243, 17}},
     }},
-    {"96 dpi group dragged to 60: the log takes the difference", 96, 486, 359, 60, {
+    {"96 dpi group dragged to 60: the log takes the difference", 96, 486, 359, 60, Rows({
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 60}},
         {IDC_SPLITTER1, "Splitter1", {0, 60, 486, 4}},
         {IDC_TXTRESULTADO, "txtResultado", {0, 64, 486, 262}},
         {IDC_LWEB, "LWEB", {0, 326, 486, 14}},
         {IDC_BE, "be", {0, 340, 486, 19}},
-        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
-        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
-        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
-        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
-        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
-        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
-        {IDC_BP, "bp", {136, 114, 343, 17}},
-    }},
-    {"96 dpi lower than the bands: the log has no height", 96, 486, 150, 145, {
+    }, kGroupAt96)},
+    {"96 dpi lower than the bands: the log has no height", 96, 486, 150, 145, Rows({
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 486, 145}},
         {IDC_SPLITTER1, "Splitter1", {0, 145, 486, 4}},
         {IDC_TXTRESULTADO, "txtResultado", {0, 149, 486, 0}},
         {IDC_LWEB, "LWEB", {0, 117, 486, 14}},
         {IDC_BE, "be", {0, 131, 486, 19}},
-        {IDC_LABEL1, "Label1", {16, 16, 37, 13}},
-        {IDC_LABEL2, "Label2", {17, 41, 35, 13}},
-        {IDC_TXTCARPETA, "txtCarpeta", {57, 15, 424, 21}},
-        {IDC_TXTNOMBREFICHERO, "txtNombreFichero", {57, 39, 424, 21}},
-        {IDC_STATICTEXT1, "StaticText1", {5, 68, 474, 32}},
-        {IDC_BINICIAR, "bIniciar", {5, 105, 127, 34}},
-        {IDC_BP, "bp", {136, 114, 343, 17}},
-    }},
+    }, kGroupAt96)},
     {"120 dpi as declared: every edge scaled by 1.25", 120, 608, 449, 181, {
         {IDC_GROUPBOX1, "GroupBox1", {0, 0, 608, 181}},
         {IDC_SPLITTER1, "Splitter1", {0, 181, 608, 5}},

@@ -16,10 +16,10 @@ export WINEPREFIX="${WINEPREFIX:-$build/wine/run-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=d}"
 mkdir -p "$WINEPREFIX"
+source "$root/scripts/wine-env.sh"
 
 virtual=""
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  source "$root/scripts/wine-env.sh"
   trap quorvane_wine_stop EXIT
   quorvane_start_display
   virtual=yes
@@ -32,6 +32,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
 fi
+quorvane_show_dot_files
 
 if [ -z "$virtual" ]; then
   echo "run: starting Quorvane.exe on display $DISPLAY"

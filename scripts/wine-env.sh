@@ -30,6 +30,12 @@ quorvane_wine_user() {
   echo "$user"
 }
 
+# Windows never hides a name for its leading dot (.git, .venv): neither may
+# Wine, which by default reports such names hidden.
+quorvane_show_dot_files() {
+  "$quorvane_scripts/wine-run.sh" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
+}
+
 # quorvane_prepare_prefix DIR [LOGPIXELS]
 quorvane_prepare_prefix() {
   local prefix=$1 dpi=${2:-96}
@@ -45,6 +51,7 @@ quorvane_prepare_prefix() {
   fi
   # Wine manages the windows itself: no 2 s waits, real maximise/minimise.
   "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  quorvane_show_dot_files
   "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   # Visual styles on, as in a fresh prefix and on Windows 10 and 11: the
   # tests see what a themed system draws.

@@ -183,11 +183,12 @@ TEST_F(CopyRunTest, FileNameTexts) {
 
 TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
     tree.Folder("d");
-    for (const char* name : {"gamma", "alfa", "9", "Beta", "10", "oculta", "sistema", ".punto", "ambas"}) {
+    for (const char* name : {"gamma", "alfa", "9", "Beta", "10", "oculta", "sistema", ".git", ".oculta", "ambas"}) {
         tree.Folder(std::string("d\\") + name);
         tree.File(std::string("d\\") + name + "\\acta.pdf", Contents(name));
     }
     tree.SetAttributes("d\\oculta", FILE_ATTRIBUTE_HIDDEN);
+    tree.SetAttributes("d\\.oculta", FILE_ATTRIBUTE_HIDDEN);
     tree.SetAttributes("d\\sistema", FILE_ATTRIBUTE_SYSTEM);
     tree.SetAttributes("d\\ambas", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     tree.File("d\\fichero", "un fichero no es subcarpeta");
@@ -195,7 +196,8 @@ TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
 
     std::map<std::string, std::string> written;
     Lines expected;
-    for (const char* name : {"10", "9", "alfa", "Beta", "gamma"}) {
+    // .git is copied, as on Windows, which hides no name for its leading dot.
+    for (const char* name : {".git", "10", "9", "alfa", "Beta", "gamma"}) {
         const std::string s = tree.Path(std::string("d\\") + name);
         expected.push_back(CopiedLine(s + "\\acta.pdf", s + ".pdf"));
         written[std::string("d\\") + name + ".pdf"] = Contents(name);
@@ -206,8 +208,8 @@ TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
         RecordingWindow window(text, "acta.pdf");
         Run(window);
         EXPECT_EQ(window.log, expected);
-        EXPECT_EQ(window.max, 4);
-        EXPECT_EQ(window.panels[0], CountsText(5, 0));
+        EXPECT_EQ(window.max, 5);
+        EXPECT_EQ(window.panels[0], CountsText(6, 0));
         ExpectOnlyWritten(before, tree.Take(), written);
     }
 }
@@ -301,10 +303,11 @@ TEST_F(CopyRunTest, RelativeFolderTextsCopyInTheListedFolder) {
 }
 
 TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
-    // Wine reports a name that begins with a dot as hidden.
+    // Hidden by its attribute: as on Windows, a leading dot hides nothing.
     tree.Folder("ocultas");
-    tree.Folder("ocultas\\.s");
-    tree.File("ocultas\\.s\\acta.pdf", "s");
+    tree.Folder("ocultas\\s");
+    tree.File("ocultas\\s\\acta.pdf", "s");
+    tree.SetAttributes("ocultas\\s", FILE_ATTRIBUTE_HIDDEN);
     tree.File("fichero.pdf", "un fichero");
     // A folder whose text is longer than the system's path limit: it cannot
     // be entered, though it has a subfolder.
@@ -321,7 +324,7 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         const char* what;
         std::string text;
     } rows[] = {
-        {"only a subfolder whose name begins with a dot", tree.Path("ocultas")},
+        {"only a hidden subfolder", tree.Path("ocultas")},
         {"a folder text beyond the path limit", tree.Path(deep)},
     };
     for (const auto& row : rows) {

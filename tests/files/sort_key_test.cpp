@@ -1,5 +1,8 @@
 // The listing sorts by the keys of LCMapStringA: they must order names as
-// CompareStringA does, and compare equal exactly where it does.
+// CompareStringA does, and compare equal exactly where it does; with keys or
+// without, the names come out in the order of the user's locale. ctest runs
+// this program twice: in the C locale (Wine's en-US) and in Spanish (es-ES),
+// as QUORVANE_USER_LOCALE says.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "FilesTest.h"
+#include "RecordingFileOps.h"
 #include "copy/Listing.h"
+#include "rtl/AnsiText.h"
 #include "winfs/Win32FileOps.h"
 
 namespace {
@@ -133,6 +139,78 @@ TEST(SortKey, ListingKeepsTheCompareStringOrder) {
     RemoveDirectoryA(hidden.c_str());
     for (const std::string& name : made) RemoveDirectoryA((folder + "\\" + name).c_str());
     EXPECT_TRUE(RemoveDirectoryA(folder.c_str()));
+}
+
+// The same operations without sort keys: the listing then sorts with
+// CompareNoCase, one call into the locale per comparison.
+class WithoutSortKeys final : public ForwardingFileOps {
+public:
+    using ForwardingFileOps::ForwardingFileOps;
+    bool SortKey(const std::string& name, std::string& key) override {
+        (void)name;
+        key.clear();
+        return false;
+    }
+};
+
+class UserCollation : public FilesTest {};
+
+TEST_F(UserCollation, ListingFollowsTheUsersLocaleWithAndWithoutSortKeys) {
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+    ASSERT_GT(GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH), 0);
+    ASSERT_EQ(rtl::AnsiFromWide(locale), QUORVANE_USER_LOCALE) << "ctest did not start this program in its locale";
+    const bool spanish = std::string(QUORVANE_USER_LOCALE) == "es-ES";
+
+    // Names of a Spanish user, accents and capitals among them; no two of
+    // them compare equal, so the order is one and only one.
+    const std::vector<std::wstring> made = {
+        L"año",   L"anp",    L"ano",   L"ñu",       L"nube",  L"Ñandú", L"oso",   L"Árbol", L"arce",
+        L"café",  L"CAFETERA", L"Éxito", L"ejemplo", L"pingüino", L"pinza", L"NZ", L"Ñoño",  L"zorro",
+        L"llama", L"lugar",  L"chico", L"cuna",     L"Óleo",  L"olmo",  L"único", L"UVA",
+    };
+    tree.Folder("d");
+    for (const std::wstring& name : made) tree.Folder(L"d\\" + name);
+
+    std::vector<std::wstring> expected = made;
+    auto compare = [](const std::wstring& a, const std::wstring& b) {
+        return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()));
+    };
+    std::sort(expected.begin(), expected.end(),
+              [&](const std::wstring& a, const std::wstring& b) { return compare(a, b) == CSTR_LESS_THAN; });
+    for (std::size_t i = 1; i < expected.size(); ++i)
+        ASSERT_NE(compare(expected[i - 1], expected[i]), CSTR_EQUAL) << Bytes(rtl::AnsiFromWide(expected[i]));
+
+    // Pairs that English puts in this order and Spanish the other way round,
+    // its ñ being a letter of its own after n: the run is in the locale it
+    // says it is in.
+    const struct {
+        const wchar_t* englishFirst;
+        const wchar_t* englishSecond;
+    } differing[] = {{L"año", L"anp"}, {L"ñu", L"nube"}, {L"Ñoño", L"NZ"}};
+
+    WithoutSortKeys keyless(fs);
+    const struct {
+        const char* what;
+        FileOps& ops;
+    } ways[] = {{"with sort keys", fs}, {"without sort keys", keyless}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        std::vector<std::wstring> listed;
+        for (const std::string& name : ObtenerSubcarpetas(tree.Path("d"), way.ops))
+            listed.push_back(rtl::WideFromAnsi(name));
+        EXPECT_EQ(listed, expected);
+        for (const auto& pair : differing) {
+            const std::wstring first = spanish ? pair.englishSecond : pair.englishFirst;
+            const std::wstring second = spanish ? pair.englishFirst : pair.englishSecond;
+            SCOPED_TRACE(Bytes(rtl::AnsiFromWide(first)) + " before " + Bytes(rtl::AnsiFromWide(second)));
+            const auto at = [&](const std::wstring& name) {
+                return std::find(listed.begin(), listed.end(), name) - listed.begin();
+            };
+            EXPECT_LT(at(first), at(second));
+            EXPECT_LT(at(second), static_cast<std::ptrdiff_t>(listed.size())) << "listed";
+        }
+    }
 }
 
 }  // namespace

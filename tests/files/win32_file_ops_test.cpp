@@ -1,11 +1,7 @@
 // The Win32 file operations on real files: the shared FileOps contract, and
-// what only the system shows (Wine's hidden dot names, the read-only
-// attribute for a plain user, the user's locale). The error texts are those
-// of Wine's English message table.
+// what only the system shows (the read-only attribute for a plain user, the
+// user's locale). The error texts are those of Wine's English message table.
 #include <gtest/gtest.h>
-
-#include <map>
-#include <vector>
 
 #include <windows.h>
 
@@ -15,21 +11,9 @@
 
 namespace {
 
-
 INSTANTIATE_TEST_SUITE_P(Win32, FileOpsContract, ::testing::Values(&MakeWin32ContractTree));
 
 class Win32FileOpsTest : public FilesTest {};
-
-TEST_F(Win32FileOpsTest, ListsNamesThatBeginWithADotAsHidden) {
-    tree.Folder(".punto");
-    tree.Folder("visible");
-    std::vector<DirEntry> entries;
-    ASSERT_TRUE(fs.ListEntries(tree.Path("*.*"), entries));
-    std::map<std::string, std::uint32_t> found;
-    for (const DirEntry& entry : entries) found[entry.name] = entry.attributes & (attr::kDirectory | attr::kHidden);
-    EXPECT_EQ(found.at(".punto"), attr::kDirectory | attr::kHidden);  // Wine hides dot names
-    EXPECT_EQ(found.at("visible"), attr::kDirectory);
-}
 
 TEST_F(Win32FileOpsTest, CopyReplacingRefusesAReadOnlyTarget) {
     tree.File("acta.pdf", "nuevo");

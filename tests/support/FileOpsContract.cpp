@@ -113,6 +113,8 @@ TEST_P(FileOpsContract, ListsEveryEntryWithItsAttributes) {
     tree->Folder("sub");
     tree->Folder("oculta", attr::kHidden);
     tree->Folder("sistema", attr::kSystem);
+    tree->Folder(".git");
+    tree->Folder(".oculta", attr::kHidden);
     tree->File("sin-punto", "a");
     tree->File("f.txt", "b");
     tree->File("ro.txt", "c", attr::kReadOnly);
@@ -132,6 +134,8 @@ TEST_P(FileOpsContract, ListsEveryEntryWithItsAttributes) {
         {"sub", attr::kDirectory},
         {"oculta", attr::kDirectory | attr::kHidden},
         {"sistema", attr::kDirectory | attr::kSystem},
+        {".git", attr::kDirectory},  // Windows hides no name for its leading dot
+        {".oculta", attr::kDirectory | attr::kHidden},
         {"sin-punto", 0},  // "*.*" matches it too
         {"f.txt", 0},
         {"ro.txt", attr::kReadOnly},

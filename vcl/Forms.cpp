@@ -34,6 +34,12 @@ RECT FrameFor(const RECT& client, DWORD style, DWORD exStyle, int dpi) {
     return frame;
 }
 
+// The face of the form's font: the TrueType successor of the raster "MS Sans
+// Serif", of the same metrics, which scales to any resolution and takes part
+// in the system's font linking, so that names of every script show.
+constexpr wchar_t kFormFontFace[] = L"Microsoft Sans Serif";
+constexpr int kFormFontPoints = 8;
+
 }  // namespace
 
 TForm::~TForm() { DestroyHandle(); }
@@ -88,7 +94,7 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
         SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    font_ = CreatePointFont(L"MS Sans Serif", 8);
+    font_ = CreatePointFont(kFormFontFace, kFormFontPoints);
     if (Application && Application->Icon()) {
         SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
         SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->SmallIcon()));
@@ -104,7 +110,7 @@ void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
     if (newDpi != dpi_) {
         old = std::move(fonts_);
         fonts_.clear();
-        HFONT font = CreatePointFont(L"MS Sans Serif", 8, newDpi);
+        HFONT font = CreatePointFont(kFormFontFace, kFormFontPoints, newDpi);
         ChangeChildrenDpi(newDpi, font);
     }
     if (suggested)

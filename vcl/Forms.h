@@ -41,7 +41,7 @@ public:
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
-    // size, and the form's 8-point "MS Sans Serif" font at the screen's DPI.
+    // size, and the form's 8-point "Microsoft Sans Serif" font at the screen's DPI.
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
     // A font of the given point size at the form's resolution.
     HFONT CreatePointFont(const wchar_t* face, int points);

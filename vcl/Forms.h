@@ -38,6 +38,9 @@ public:
     // every control placed again from its declared bounds (a height the
     // user dragged scaled), and the suggested window rectangle, if any.
     void ApplyDpi(int newDpi, const RECT* suggested);
+    // The window's outer size at another resolution, as the layout scales
+    // it (what it answers WM_GETDPISCALEDSIZE with).
+    SIZE SizeAtDpi(int newDpi) const;
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
@@ -51,10 +54,14 @@ protected:
 
 private:
     void RestoreFocus();
+    // The program's icon at the window's resolution, large and small.
+    void LoadIcons();
 
     std::vector<TControl*> controls_;
     std::vector<TControl*> tabOrder_;
     std::vector<HFONT> fonts_;
+    HICON icons_[2] = {};  // loaded for the window: large, small
+    int height96_ = 0;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool shown_ = false;

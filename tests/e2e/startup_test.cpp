@@ -108,6 +108,30 @@ TEST(VersionInformation, NamesTheProgramAndSaysWhatItDoes) {
     }
 }
 
+// The sizes of the images of the program's icon MAINICON, as its resource
+// lists them.
+TEST(ProgramIcon, HoldsAnImageForEveryScale) {
+    HMODULE module = LoadLibraryExA(QuorvaneExePath().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(nullptr, module) << QuorvaneExePath();
+    std::vector<int> sizes;
+    if (HRSRC found = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */)) {
+        const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+        const DWORD length = SizeofResource(module, found);
+        // A header of three WORDs (the count last), then 14 bytes per image
+        // beginning with its width and height (0 for 256).
+        const int count = length >= 6 ? group[4] | (group[5] << 8) : 0;
+        for (int i = 0; i < count && 6 + 14 * (i + 1) <= static_cast<int>(length); ++i) {
+            const BYTE* entry = group + 6 + 14 * i;
+            EXPECT_EQ(entry[0], entry[1]) << "image " << i << " is not square";
+            sizes.push_back(entry[0] ? entry[0] : 256);
+        }
+    }
+    FreeLibrary(module);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+}
+
 class StartUp : public ProgramTest {
 protected:
     // The one taskbar entry of the program, titled "Quorvane".

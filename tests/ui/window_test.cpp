@@ -94,6 +94,57 @@ TEST_F(MainWindowGeometry, FontsAndPanels) {
     EXPECT_NE(GetWindowLongPtrW(Child(IDC_BE), GWL_STYLE) & SBARS_SIZEGRIP, 0);
 }
 
+// The width of an icon's image.
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The window's icons at its resolution: 32 and 16 pixels at 96 DPI, as
+// Windows scales them (SM_CXICON, SM_CXSMICON).
+void ExpectIconsAt(HWND window, int dpi) {
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0))), MulDiv(32, dpi, 96));
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))), MulDiv(16, dpi, 96));
+}
+
+TEST_F(MainWindowGeometry, IconsAtTheWindowsResolution) { ExpectIconsAt(form->Handle(), Dpi()); }
+
+// What the window answers when Windows asks for its size at 144 DPI: the
+// client area as the layout scales it, in the frame of that resolution.
+TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    const int w = vcl::ScaleValue(kClientWidth, Dpi());
+    const int h = vcl::ScaleValue(kClientHeight, Dpi());
+    struct Row {
+        const char* name;
+        int width, height;      // the client area now
+        int width144, height144;  // at 144 DPI
+    } rows[] = {
+        {"as declared", w, h, 729, 539},
+        {"100 wider and 40 lower", w + 100, h - 40, 729 + vcl::RescaleValue(100, Dpi(), 144),
+         539 - vcl::RescaleValue(40, Dpi(), 144)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetClientSize(r.width, r.height);
+        RECT frame{0, 0, r.width144, r.height144};
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE));
+        const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE));
+        if (!adjust || !adjust(&frame, style, FALSE, exStyle, 144)) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+        SIZE size{1, 1};
+        EXPECT_EQ(SendMessageW(form->Handle(), 0x02E4 /* WM_GETDPISCALEDSIZE */, 144, reinterpret_cast<LPARAM>(&size)), TRUE);
+        EXPECT_EQ(size.cx, frame.right - frame.left);
+        EXPECT_EQ(size.cy, frame.bottom - frame.top);
+    }
+}
+
 // Names in Greek and in CJK show in the log with their own glyphs, not as
 // boxes or '?': glyphs of one width each ('?', a box) would give lines of
 // different letters the same width.
@@ -335,6 +386,7 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         EXPECT_EQ(FontHeight(Child(IDC_BINICIAR)), -MulDiv(8, r.dpi, 72));
         EXPECT_EQ(FontHeight(Child(IDC_LWEB)), -MulDiv(8, r.dpi, 72));
         EXPECT_NEAR(FontHeight(Child(IDC_BE)), MulDiv(statusFont, r.dpi, startDpi), 1);
+        ExpectIconsAt(form->Handle(), r.dpi);
         HDC dc = GetDC(Child(IDC_TXTCARPETA));
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Child(IDC_TXTCARPETA), WM_GETFONT, 0, 0)));
         TEXTMETRICW tm{};

@@ -55,6 +55,28 @@ int Fill(int position, std::pair<int, int> range, int width) {
 
 [[noreturn]] void ProgressOutOfRange() { throw EInvalidOperation("Propiedad TProgressBar fuera de rango"); }
 
+// The folder that holds the program, in the ANSI code page; empty when it
+// cannot be told or the code page cannot hold it.
+std::string ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return std::string();
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return std::string();
+    // A drive's root keeps its backslash: "C:" alone names the drive's current folder.
+    path.resize(slash == 2 && path[1] == L':' ? slash + 1 : slash);
+    bool lossy = false;
+    std::string folder = rtl::AnsiFromWide(path, &lossy);
+    return lossy ? std::string() : folder;
+}
+
 }  // namespace
 
 TformMenuPrincipal::TformMenuPrincipal() {
@@ -100,7 +122,11 @@ void TformMenuPrincipal::bIniciarClick(vcl::TObject* /*Sender*/) {
 
 void TformMenuPrincipal::LWEBClick(vcl::TObject* /*Sender*/) {
     // The shell gets the address alone; what it does with it is its affair.
-    ShellOpen(Handle(), nullptr, kWebAddress, nullptr, nullptr, SW_SHOWNORMAL);
+    // What it starts works in the program's folder, not in the current one:
+    // that is the folder last listed, which a process working in it would
+    // keep from being renamed, deleted or ejected.
+    const std::string folder = ProgramFolder();
+    ShellOpen(Handle(), nullptr, kWebAddress, nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
 }
 
 LRESULT TformMenuPrincipal::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

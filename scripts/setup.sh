@@ -9,6 +9,8 @@ quorvane_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool x11-utils imagemagick
+  fonts-liberation fonts-droid-fallback
+  icoutils osslsigncode openssl
   clang libclang-rt-14-dev
   passwd util-linux
   locales

@@ -51,6 +51,28 @@ else
 fi
 # --- end of the release check
 
+# --- signing: a release signed with a certificate made for this test only,
+# checked by osslsigncode against that certificate (it chains to no root).
+echo "== signed release"
+sign="$build/signing"
+rm -rf "$sign" && mkdir -p "$sign"
+if openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvane test signing" \
+  -addext extendedKeyUsage=codeSigning -keyout "$sign/key.pem" -out "$sign/cert.pem" >/dev/null 2>&1 &&
+  openssl pkcs12 -export -inkey "$sign/key.pem" -in "$sign/cert.pem" -out "$sign/test.pfx" \
+    -passout pass:quorvane-test >/dev/null 2>&1 &&
+  QUORVANE_SIGN_PFX="$sign/test.pfx" QUORVANE_SIGN_PASSWORD=quorvane-test \
+    "$root/scripts/release.sh" --build "$repro/first" --dist "$sign/dist" >/dev/null &&
+  osslsigncode verify -CAfile "$sign/cert.pem" -in "$sign/dist/Quorvane.exe" >"$sign/verify.log" 2>&1 &&
+  (cd "$sign/dist" && sha256sum -c --quiet Quorvane.exe.sha256) &&
+  ! cmp -s "$sign/dist/Quorvane.exe" "$first"; then
+  echo "test: the signed Quorvane.exe verifies against its certificate"
+else
+  cat "$sign/verify.log" 2>/dev/null >&2 || true
+  echo "test: signing the release failed or its signature does not verify" >&2
+  status=1
+fi
+# --- end of signing
+
 source "$root/scripts/wine-env.sh"
 QUORVANE_WINE_USER="$(quorvane_wine_user)"
 export QUORVANE_WINE_USER

@@ -56,6 +56,12 @@ quorvane_prepare_prefix() {
   # Visual styles on, as in a fresh prefix and on Windows 10 and 11: the
   # tests see what a themed system draws.
   "$run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 1 /f >/dev/null 2>&1
+  # Fonts as Windows links them: Wine draws both "MS Sans Serif" and
+  # "Microsoft Sans Serif" in Liberation Sans (Greek, no CJK); the face it
+  # resolves to is linked to a CJK font, as Windows links Microsoft Sans
+  # Serif to its own.
+  "$run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'Liberation Sans' \
+    /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
   # No browser may open from a test.
   "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d 'quorvane-no-browser' /f >/dev/null 2>&1
   WINEPREFIX="$prefix" "$run" wineserver -w 2>/dev/null || true

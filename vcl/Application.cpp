@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #if !defined(_MSC_VER)
 #include <cxxabi.h>
@@ -37,6 +38,61 @@ BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM param) {
     if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
     return TRUE;
 }
+
+// The program's windows disabled while an error box is up. They are enabled
+// again as soon as the box begins to go away, while it still exists: a box
+// that hides or is destroyed while its owner is disabled hands the
+// activation to another program's window, and from the background the
+// program cannot take it back.
+class BoxModality {
+public:
+    BoxModality(HWND owner, std::vector<HWND> windows) : owner_(owner), windows_(std::move(windows)), outer_(current_) {
+        for (HWND hwnd : windows_) EnableWindow(hwnd, FALSE);
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId());
+    }
+    ~BoxModality() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        current_ = outer_;
+        Restore();
+    }
+    BoxModality(const BoxModality&) = delete;
+    BoxModality& operator=(const BoxModality&) = delete;
+
+private:
+    void Restore() {
+        if (restored_) return;
+        restored_ = true;
+        for (HWND hwnd : windows_)
+            if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    }
+    // The box: a dialog window owned by the box's owner.
+    bool IsBox(HWND hwnd) const {
+        if (GetWindow(hwnd, GW_OWNER) != owner_) return false;
+        wchar_t name[16] = L"";
+        return GetClassNameW(hwnd, name, 16) && lstrcmpW(name, L"#32770") == 0;
+    }
+    // Sees each message sent on this thread before its window does.
+    static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && current_) {
+            const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            const bool hiding = call->message == WM_WINDOWPOSCHANGING &&
+                                (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) &&
+                                IsWindowVisible(call->hwnd);
+            if ((hiding || call->message == WM_DESTROY) && current_->IsBox(call->hwnd)) current_->Restore();
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    HWND owner_;
+    std::vector<HWND> windows_;
+    BoxModality* outer_;
+    HHOOK hook_ = nullptr;
+    bool restored_ = false;
+    static BoxModality* current_;
+};
+
+BoxModality* BoxModality::current_ = nullptr;
 
 }  // namespace
 
@@ -394,13 +450,13 @@ void TApplication::ShowException(const Exception& error) {
     const std::wstring text = FromAnsi(WithClosingPeriod(error.Message()));
     // Modal for the whole program: exactly the windows enabled now are
     // enabled again afterwards, and the active one is activated.
-    std::vector<HWND> disabled;
-    EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
+    std::vector<HWND> enabled;
+    EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&enabled));
     HWND active = GetActiveWindow();
-    for (HWND hwnd : disabled) EnableWindow(hwnd, FALSE);
-    ShowBox(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
-    for (HWND hwnd : disabled)
-        if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+    {
+        const BoxModality modal(handle_, std::move(enabled));
+        ShowBox(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+    }
     if (active && IsWindow(active)) SetActiveWindow(active);
 }
 

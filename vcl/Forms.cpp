@@ -34,6 +34,64 @@ RECT FrameFor(const RECT& client, DWORD style, DWORD exStyle, int dpi) {
     return frame;
 }
 
+// A function of comctl32 that older systems lack, looked up at run time.
+template <class F>
+F Comctl32Function(const char* name) {
+    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+    return comctl ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(comctl, name))) : nullptr;
+}
+
+int SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// A system metric at a resolution; older systems give it at the system's
+// resolution only, and it is scaled from there.
+int MetricForDpi(int index, int dpi) {
+    static const auto forDpi = User32Function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
+    if (forDpi) return forDpi(index, static_cast<UINT>(dpi));
+    return RescaleValue(GetSystemMetrics(index), SystemDpi(), dpi);
+}
+
+// The program's icon "MAINICON" drawn from its nearest larger image, or
+// null when the program has none.
+HICON LoadProgramIcon(int size) {
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const auto scaleDown = Comctl32Function<ScaleDown>("LoadIconWithScaleDown");
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HICON icon = nullptr;
+    if (scaleDown && SUCCEEDED(scaleDown(instance, L"MAINICON", size, size, &icon))) return icon;
+    return static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, size, size, 0));
+}
+
+// The message in which Windows asks for the window's size at another
+// resolution (Windows 10 1703), for headers that predate it.
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
+// The face of the form's font: the TrueType successor of the raster "MS Sans
+// Serif", of the same metrics, which scales to any resolution and takes part
+// in the system's font linking, so that names of every script show.
+constexpr wchar_t kFormFontFace[] = L"Microsoft Sans Serif";
+constexpr int kFormFontPoints = 8;
+
+// Per monitor v1 (Windows 10 1607), the system scales a window's caption,
+// menus and scroll bars only when the window asks for it as it is created;
+// per monitor v2 does it by itself, and older systems do not at all.
+void EnableCaptionScaling(HWND hwnd) {
+    using Context = HANDLE;
+    static const auto enable = User32Function<BOOL(WINAPI*)(HWND)>("EnableNonClientDpiScaling");
+    static const auto current = User32Function<Context(WINAPI*)()>("GetThreadDpiAwarenessContext");
+    static const auto equal = User32Function<BOOL(WINAPI*)(Context, Context)>("AreDpiAwarenessContextsEqual");
+    if (!enable || !current || !equal) return;
+    const Context perMonitorV1 = reinterpret_cast<Context>(static_cast<INT_PTR>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    if (equal(current(), perMonitorV1)) enable(hwnd);
+}
+
 }  // namespace
 
 TForm::~TForm() { DestroyHandle(); }
@@ -45,6 +103,10 @@ void TForm::DestroyHandle() {
     children_.clear();
     if (handle_) DestroyWindow(handle_);
     handle_ = nullptr;
+    for (HICON& icon : icons_) {
+        if (icon) DestroyIcon(icon);
+        icon = nullptr;
+    }
     for (HFONT font : fonts_) DeleteObject(font);
     fonts_.clear();
     font_ = nullptr;
@@ -65,11 +127,9 @@ HFONT TForm::CreatePointFont(const wchar_t* face, int points, int dpi) {
 
 void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96) {
     RegisterOwnClass(L"TForm", GetSysColorBrush(COLOR_BTNFACE));
-    HDC screen = GetDC(nullptr);
-    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    if (dpi_ <= 0) dpi_ = 96;
+    dpi_ = SystemDpi();
     width96_ = clientWidth96;
+    height96_ = clientHeight96;
 
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT frame = FrameFor(RECT{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)}, style,
@@ -88,14 +148,40 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
         SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    font_ = CreatePointFont(L"MS Sans Serif", 8);
-    if (Application && Application->Icon()) {
-        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Application->Icon()));
-        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Application->SmallIcon()));
-    }
+    font_ = CreatePointFont(kFormFontFace, kFormFontPoints);
+    LoadIcons();
     RECT client{};
     GetClientRect(handle_, &client);
     bounds = Rect{0, 0, client.right, client.bottom};
+}
+
+void TForm::LoadIcons() {
+    // The program's icon at the sizes of the window's own resolution; the
+    // application's (at the system's) where it has none.
+    HICON loaded[2] = {LoadProgramIcon(MetricForDpi(SM_CXICON, dpi_)), LoadProgramIcon(MetricForDpi(SM_CXSMICON, dpi_))};
+    HICON shown[2] = {loaded[0], loaded[1]};
+    if (Application) {
+        if (!shown[0]) shown[0] = Application->Icon();
+        if (!shown[1]) shown[1] = Application->SmallIcon();
+    }
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shown[0]));
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shown[1]));
+    for (int i = 0; i < 2; ++i) {
+        if (icons_[i]) DestroyIcon(icons_[i]);
+        icons_[i] = loaded[i];
+    }
+}
+
+SIZE TForm::SizeAtDpi(int newDpi) const {
+    // The client area as the layout scales it: the declared size from 96
+    // DPI, and what the user added or took away from the current resolution.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const RECT scaled{0, 0, ClientAtDpi(client.right, width96_, dpi_, newDpi),
+                      ClientAtDpi(client.bottom, height96_, dpi_, newDpi)};
+    const RECT frame = FrameFor(scaled, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+                                static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), newDpi);
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
@@ -104,8 +190,9 @@ void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
     if (newDpi != dpi_) {
         old = std::move(fonts_);
         fonts_.clear();
-        HFONT font = CreatePointFont(L"MS Sans Serif", 8, newDpi);
+        HFONT font = CreatePointFont(kFormFontFace, kFormFontPoints, newDpi);
         ChangeChildrenDpi(newDpi, font);
+        LoadIcons();
     }
     if (suggested)
         SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -285,6 +372,13 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         RestoreFocus();
         return 0;
+    case WM_NCCREATE:
+        EnableCaptionScaling(handle_);
+        break;
+    case WM_GETDPISCALEDSIZE:
+        // The size at the new resolution is the layout's, not a linear guess.
+        *reinterpret_cast<SIZE*>(lParam) = SizeAtDpi(static_cast<int>(wParam));
+        return TRUE;
     case WM_DPICHANGED:
         // Moved to a monitor of another resolution: fonts, layout and the
         // rectangle that the system suggests.

@@ -38,10 +38,13 @@ public:
     // every control placed again from its declared bounds (a height the
     // user dragged scaled), and the suggested window rectangle, if any.
     void ApplyDpi(int newDpi, const RECT* suggested);
+    // The window's outer size at another resolution, as the layout scales
+    // it (what it answers WM_GETDPISCALEDSIZE with).
+    SIZE SizeAtDpi(int newDpi) const;
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
-    // size, and the form's 8-point "MS Sans Serif" font at the screen's DPI.
+    // size, and the form's 8-point "Microsoft Sans Serif" font at the screen's DPI.
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
     // A font of the given point size at the form's resolution.
     HFONT CreatePointFont(const wchar_t* face, int points);
@@ -51,10 +54,14 @@ protected:
 
 private:
     void RestoreFocus();
+    // The program's icon at the window's resolution, large and small.
+    void LoadIcons();
 
     std::vector<TControl*> controls_;
     std::vector<TControl*> tabOrder_;
     std::vector<HFONT> fonts_;
+    HICON icons_[2] = {};  // loaded for the window: large, small
+    int height96_ = 0;
     HWND tooltip_ = nullptr;
     HWND lastFocus_ = nullptr;
     bool shown_ = false;

@@ -66,6 +66,10 @@ int RescaleValue(int value, int fromDpi, int toDpi) {
     return static_cast<int>(product >= 0 ? (product + half) / fromDpi : -((-product + half) / fromDpi));
 }
 
+int ClientAtDpi(int current, int declared96, int fromDpi, int toDpi) {
+    return ScaleValue(declared96, toDpi) + RescaleValue(current - ScaleValue(declared96, fromDpi), fromDpi, toDpi);
+}
+
 Placement PlaceAtDpi(const Rect& declared96, int parentWidth96, int dpi) {
     Placement p;
     p.bounds = ScaleRect(declared96, dpi);

@@ -55,6 +55,12 @@ Rect ScaleRect(const Rect& rect, int dpi);
 // A length at `fromDpi` pixels per inch, at `toDpi` (rounded to nearest).
 int RescaleValue(int value, int fromDpi, int toDpi);
 
+// A client length of the window at `toDpi` when it is `current` at
+// `fromDpi` and declared `declared96` at 96 DPI: the declared length scaled
+// from 96, and what the user added or took away scaled from `fromDpi`, so
+// that a window of the declared size stays exactly that size.
+int ClientAtDpi(int current, int declared96, int fromDpi, int toDpi);
+
 // Where a child declared at 96 pixels per inch goes at `dpi` in a parent
 // declared `parentWidth96` wide: its scaled rectangle, and for a right
 // anchor the margin to the parent's right edge at that resolution.

@@ -113,6 +113,10 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
         EXPECT_TRUE(IsWindowEnabled(main));
         EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GuiThreadInfo(*program).hwndActive == main; }))
             << "the main window is not active again";
+        // And the program keeps the foreground (Wine gives it back in any
+        // case; Windows only when the box's owner is enabled as it goes).
+        EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GetForegroundWindow() == main; }))
+            << "another window is in the foreground after OK";
         EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
         EXPECT_EQ("", program->Text(log));
         EXPECT_EQ("Iniciando copia", program->PanelText(1));

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "program_test.h"
 #include "screen_pixels.h"
@@ -67,6 +69,67 @@ void ExpectTitleBarIcon(HWND main) {
     EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
         return ScreenShowsIcon(icon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), titleStart);
     })) << "the title bar does not show MAINICON";
+}
+
+// A text of the version resource's Spanish block, empty when absent.
+std::wstring VersionText(const std::vector<BYTE>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\0C0A04B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || !value) return std::wstring();
+    std::wstring text(static_cast<const wchar_t*>(value), length);
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+}
+
+// The file's properties: the program's name is what Task Manager shows,
+// the sentence of what it does goes in the comments.
+TEST(VersionInformation, NamesTheProgramAndSaysWhatItDoes) {
+    const std::string path = QuorvaneExePath();
+    const std::wstring wide(path.begin(), path.end());
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &handle);
+    ASSERT_NE(0u, size) << "no version information in " << path;
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(wide.c_str(), 0, size, info.data()));
+    struct Row {
+        const wchar_t* name;
+        const char* utf8;
+    } rows[] = {
+        {L"FileDescription", "Quorvane"},
+        {L"ProductName", "Quorvane"},
+        {L"Comments", "Copia el fichero de cada subcarpeta a la carpeta superior"},
+        {L"OriginalFilename", "Quorvane.exe"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name, r.name + lstrlenW(r.name)));
+        const std::wstring want(r.utf8, r.utf8 + std::char_traits<char>::length(r.utf8));
+        EXPECT_TRUE(VersionText(info, r.name) == want);
+    }
+}
+
+// The sizes of the images of the program's icon MAINICON, as its resource
+// lists them.
+TEST(ProgramIcon, HoldsAnImageForEveryScale) {
+    HMODULE module = LoadLibraryExA(QuorvaneExePath().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(nullptr, module) << QuorvaneExePath();
+    std::vector<int> sizes;
+    if (HRSRC found = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */)) {
+        const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+        const DWORD length = SizeofResource(module, found);
+        // A header of three WORDs (the count last), then 14 bytes per image
+        // beginning with its width and height (0 for 256).
+        const int count = length >= 6 ? group[4] | (group[5] << 8) : 0;
+        for (int i = 0; i < count && 6 + 14 * (i + 1) <= static_cast<int>(length); ++i) {
+            const BYTE* entry = group + 6 + 14 * i;
+            EXPECT_EQ(entry[0], entry[1]) << "image " << i << " is not square";
+            sizes.push_back(entry[0] ? entry[0] : 256);
+        }
+    }
+    FreeLibrary(module);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
 }
 
 class StartUp : public ProgramTest {

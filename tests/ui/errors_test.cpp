@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
@@ -72,6 +73,74 @@ TEST_F(ErrorBoxTest, ShowsTheMessageUnderTheTitleModalForTheProgram) {
         EXPECT_EQ(box.owner, app->Handle());
         EXPECT_FALSE(box.mainWindowEnabled);
         // Afterwards: enabled again, and the window active before is active.
+        EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+        EXPECT_TRUE(IsWindowEnabled(app->Handle()));
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+    }
+}
+
+// A box that comes and goes as the system's does: a dialog window owned by
+// the box's owner, shown, then hidden and destroyed (or destroyed at once).
+// It notes the main window's state at each step.
+struct BoxEnd {
+    static std::vector<std::string>& Events() {
+        static std::vector<std::string> events;
+        return events;
+    }
+    static void Note(const char* step) {
+        HWND main = vcl::Application->MainForm()->Handle();
+        Events().push_back(std::string(step) + ": main window " + (IsWindowEnabled(main) ? "enabled" : "disabled"));
+    }
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW))
+            Note("hidden");
+        if (msg == WM_DESTROY) Note("destroyed");
+        return CallWindowProcW(dialogProcedure, hwnd, msg, wParam, lParam);
+    }
+    static HWND Show(HWND owner) {
+        HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"Quorvane", WS_POPUP | WS_CAPTION | WS_SYSMENU, 10,
+                                   10, 200, 100, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+        dialogProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxEnd::Procedure)));
+        ShowWindow(box, SW_SHOW);
+        Note("shown");
+        return box;
+    }
+    static int HiddenThenDestroyed(HWND owner, const wchar_t*, const wchar_t*, UINT) {
+        HWND box = Show(owner);
+        // As a dialog ends: hidden first, destroyed afterwards.
+        SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        DestroyWindow(box);
+        return IDOK;
+    }
+    static int Destroyed(HWND owner, const wchar_t*, const wchar_t*, UINT) {
+        DestroyWindow(Show(owner));
+        return IDOK;
+    }
+    static inline WNDPROC dialogProcedure = nullptr;
+};
+
+TEST_F(ErrorBoxTest, TheWindowsAreEnabledAgainBeforeTheBoxGoes) {
+    // Re-enabled only after the box was gone, the windows would let the box
+    // hand the activation to another program's window (so Windows does).
+    struct Row {
+        const char* name;
+        vcl::ShowBoxFunc box;
+        std::vector<std::string> events;
+    } rows[] = {
+        {"hidden, then destroyed", BoxEnd::HiddenThenDestroyed,
+         {"shown: main window disabled", "hidden: main window enabled", "destroyed: main window enabled"}},
+        {"destroyed while shown", BoxEnd::Destroyed,
+         {"shown: main window disabled", "hidden: main window enabled", "destroyed: main window enabled"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BoxEnd::Events().clear();
+        SetActiveWindow(form->Handle());
+        vcl::ShowBox = r.box;
+        app->ShowException(Exception("Propiedad TProgressBar fuera de rango"));
+        vcl::ShowBox = uitest::RecordBox;
+        EXPECT_EQ(BoxEnd::Events(), r.events);
         EXPECT_TRUE(IsWindowEnabled(form->Handle()));
         EXPECT_TRUE(IsWindowEnabled(app->Handle()));
         EXPECT_EQ(GetActiveWindow(), form->Handle());

@@ -16,7 +16,7 @@ struct ShellCall {
     bool hasVerb;
     std::string item;
     bool hasParameters;
-    bool hasFolder;
+    std::string folder;
     INT show;
 };
 
@@ -26,25 +26,42 @@ std::vector<ShellCall>& Calls() {
 }
 
 HINSTANCE WINAPI RecordShellCall(HWND owner, LPCSTR verb, LPCSTR item, LPCSTR parameters, LPCSTR folder, INT show) {
-    Calls().push_back({owner, verb != nullptr, item ? item : "<null>", parameters != nullptr, folder != nullptr, show});
+    Calls().push_back({owner, verb != nullptr, item ? item : "<null>", parameters != nullptr,
+                       folder ? folder : "<null>", show});
     // What ShellExecuteA answers for a text it cannot open: the program
     // ignores the answer.
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(SE_ERR_FNF));
+}
+
+// The folder of this program, as the A functions name it.
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    folder.resize(folder.find_last_of('\\'));
+    return folder;
 }
 
 class LinkTest : public uitest::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        // The current directory elsewhere, as a listing leaves it.
+        GetCurrentDirectoryA(MAX_PATH, savedDirectory_);
+        char temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temp);
+        SetCurrentDirectoryA(temp);
         Calls().clear();
         saved_ = ShellOpen;
         ShellOpen = RecordShellCall;
     }
     void TearDown() override {
         ShellOpen = saved_;
+        SetCurrentDirectoryA(savedDirectory_);
         MainWindowTest::TearDown();
     }
     ShellOpenFunc saved_ = nullptr;
+    char savedDirectory_[MAX_PATH] = {};
 };
 
 TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
@@ -59,6 +76,9 @@ TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
                 {"on the text", r.right / 2, 1},
                 {"right of the text", r.right - 3, 1},
                 {"double click", r.right / 2, 2}};
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    ASSERT_NE(ProgramFolder(), current);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Calls().clear();
@@ -70,7 +90,9 @@ TEST_F(LinkTest, AClickHandsTheShellTheAddressOnceWithTheMainWindowAsOwner) {
         EXPECT_FALSE(call.hasVerb);
         EXPECT_EQ(call.item, "https://quorvane.example/");
         EXPECT_FALSE(call.hasParameters);
-        EXPECT_FALSE(call.hasFolder);
+        // The program's own folder, not the current one (the folder last listed), which the started
+        // browser would otherwise keep locked.
+        EXPECT_EQ(call.folder, ProgramFolder());
         EXPECT_EQ(call.show, SW_SHOWNORMAL);
         // Whatever the shell answers, nothing is shown and the window stays.
         EXPECT_TRUE(uitest::Boxes().empty());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ui_support.h"
 
@@ -61,7 +62,8 @@ TEST_F(MainWindowGeometry, FontsAndPanels) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(Child(IDC_TXTCARPETA), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     GetObjectW(font, sizeof(lf), &lf);
-    EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
+    // The TrueType successor of "MS Sans Serif": the raster face holds only Western characters.
+    EXPECT_STREQ(lf.lfFaceName, L"Microsoft Sans Serif");
     EXPECT_EQ(lf.lfHeight, -MulDiv(8, Dpi(), 72));
     // The link line shares the window's font; the status bar uses the system's.
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Child(IDC_LWEB), WM_GETFONT, 0, 0)), font);
@@ -90,6 +92,97 @@ TEST_F(MainWindowGeometry, FontsAndPanels) {
         EXPECT_GE(part.right, client.right - GetSystemMetrics(SM_CXVSCROLL) - 4);
     }
     EXPECT_NE(GetWindowLongPtrW(Child(IDC_BE), GWL_STYLE) & SBARS_SIZEGRIP, 0);
+}
+
+// The width of an icon's image.
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The window's icons at its resolution: 32 and 16 pixels at 96 DPI, as
+// Windows scales them (SM_CXICON, SM_CXSMICON).
+void ExpectIconsAt(HWND window, int dpi) {
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0))), MulDiv(32, dpi, 96));
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))), MulDiv(16, dpi, 96));
+}
+
+TEST_F(MainWindowGeometry, IconsAtTheWindowsResolution) { ExpectIconsAt(form->Handle(), Dpi()); }
+
+// What the window answers when Windows asks for its size at 144 DPI: the
+// client area as the layout scales it, in the frame of that resolution.
+TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    const int w = vcl::ScaleValue(kClientWidth, Dpi());
+    const int h = vcl::ScaleValue(kClientHeight, Dpi());
+    struct Row {
+        const char* name;
+        int width, height;      // the client area now
+        int width144, height144;  // at 144 DPI
+    } rows[] = {
+        {"as declared", w, h, 729, 539},
+        {"100 wider and 40 lower", w + 100, h - 40, 729 + vcl::RescaleValue(100, Dpi(), 144),
+         539 - vcl::RescaleValue(40, Dpi(), 144)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetClientSize(r.width, r.height);
+        RECT frame{0, 0, r.width144, r.height144};
+        const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE));
+        const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE));
+        if (!adjust || !adjust(&frame, style, FALSE, exStyle, 144)) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+        SIZE size{1, 1};
+        EXPECT_EQ(SendMessageW(form->Handle(), 0x02E4 /* WM_GETDPISCALEDSIZE */, 144, reinterpret_cast<LPARAM>(&size)), TRUE);
+        EXPECT_EQ(size.cx, frame.right - frame.left);
+        EXPECT_EQ(size.cy, frame.bottom - frame.top);
+    }
+}
+
+// Names in Greek and in CJK show in the log with their own glyphs, not as
+// boxes or '?': glyphs of one width each ('?', a box) would give lines of
+// different letters the same width.
+TEST_F(MainWindowGeometry, TheLogDrawsGreekAndCjkWithTheirGlyphs) {
+    HWND log = Child(IDC_TXTRESULTADO);
+    const std::wstring lines[] = {L"\x3A9\x3A9\x3A9\x3A9\x3A9\x3A9",  // ΩΩΩΩΩΩ
+                                  L"\x3B9\x3B9\x3B9\x3B9\x3B9\x3B9",  // ιιιιιι
+                                  L"??????"};
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + L"\r\n";
+    SetWindowTextW(log, text.c_str());
+    // The width of each line as the log lays it out: from its first
+    // character to its line break.
+    std::vector<int> widths;
+    int at = 0;
+    for (const std::wstring& line : lines) {
+        const LRESULT start = SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(at), 0);
+        const LRESULT end = SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(at + static_cast<int>(line.size())), 0);
+        widths.push_back(static_cast<short>(LOWORD(end)) - static_cast<short>(LOWORD(start)));
+        at += static_cast<int>(line.size()) + 2;
+    }
+    SCOPED_TRACE(testing::Message() << "omega " << widths[0] << ", iota " << widths[1] << ", '?' " << widths[2]);
+    EXPECT_GT(widths[0], widths[1] * 2);
+    EXPECT_NE(widths[0], widths[2]);
+    EXPECT_NE(widths[1], widths[2]);
+
+    // Ideographs are as wide as the font is high; '?' and boxes about half.
+    const std::wstring cjk = L"\x65E5\x672C\x8A9E\x6587\x5B57\x540D";  // 日本語文字名
+    HDC dc = GetDC(log);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(log, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, cjk.c_str(), static_cast<int>(cjk.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(log, dc);
+    const int em = tm.tmHeight - tm.tmInternalLeading;
+    EXPECT_GE(size.cx, static_cast<LONG>(cjk.size()) * em * 4 / 5) << "width " << size.cx << ", em " << em;
 }
 
 TEST_F(MainWindowGeometry, ControlKindsTextsAndTabStops) {
@@ -293,6 +386,7 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         EXPECT_EQ(FontHeight(Child(IDC_BINICIAR)), -MulDiv(8, r.dpi, 72));
         EXPECT_EQ(FontHeight(Child(IDC_LWEB)), -MulDiv(8, r.dpi, 72));
         EXPECT_NEAR(FontHeight(Child(IDC_BE)), MulDiv(statusFont, r.dpi, startDpi), 1);
+        ExpectIconsAt(form->Handle(), r.dpi);
         HDC dc = GetDC(Child(IDC_TXTCARPETA));
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Child(IDC_TXTCARPETA), WM_GETFONT, 0, 0)));
         TEXTMETRICW tm{};

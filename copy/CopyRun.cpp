@@ -7,18 +7,31 @@
 #include "FileOps.h"
 #include "Listing.h"
 #include "Paths.h"
+#include "SystemPaths.h"
 
 namespace {
 
-// Error code of the system for a name that cannot be a file name.
-constexpr std::uint32_t kInvalidName = 123;
-
 // Whether a listed name would reach beyond its own folder, or match other
-// names, as a path: it holds a separator, a drive colon or a wildcard. No
-// stored Windows name does; a name converted from one the code page cannot
-// hold can ('?'). A trail byte of a double-byte character is no separator.
+// names, as a path: it holds a separator, a drive colon or a wildcard, or
+// it is empty or a dot entry. No stored Windows name does; a name converted
+// from one the code page cannot hold can ('?'). A trail byte of a
+// double-byte character is no separator.
 bool IsPlainName(const std::string& name, const CodePage& codePage) {
-    return LastDelimiter(name, "\\/:*?", codePage) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && LastDelimiter(name, "\\/:*?", codePage) == std::string::npos;
+}
+
+// The code of one copy. The paths the user sees are what the device check
+// reads, since the system would read them so; the copy itself is handed the
+// exact paths.
+std::uint32_t CopyOne(FileOps& fs, const SystemPaths& exact, const std::string& name, const std::string& source,
+                      const std::string& target, const CodePage& codePage) {
+    // Every target lies directly in the listed folder: a name and an
+    // extension that would make it reach elsewhere touch nothing.
+    if (!IsPlainName(name, codePage) || !IsPlainName(name + exact.extension, codePage)) return code::kInvalidName;
+    // A device would swallow the copy and report success for a file that
+    // was never written.
+    if (fs.IsDevice(source) || fs.IsDevice(target)) return code::kInvalidName;
+    return fs.CopyKeepingTarget(SystemSource(exact, name), SystemTarget(exact, name), SystemTemporary(exact, name));
 }
 
 }  // namespace
@@ -45,6 +58,11 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
 
     const std::string prefix = FolderPrefix(folder.text, codePage);
     const std::string extension = Extension(fileName, codePage);
+    SystemPaths exact;
+    if (!ResolveSystemPaths(prefix, fileName, extension, codePage, fs, exact)) {
+        // What the system cannot resolve is handed to it as the user sees it.
+        exact = SystemPaths{prefix, 0, {}, "\\" + fileName, extension};
+    }
     std::string source;
     std::string target;
     std::string line;
@@ -58,8 +76,7 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         window.SetPanelText(1, "Copiando a " + target);
         window.RepaintStatusBar();
 
-        // Such a name touches nothing: its one line tells why.
-        const std::uint32_t code = IsPlainName(name, codePage) ? fs.CopyReplacing(source, target) : kInvalidName;
+        const std::uint32_t code = CopyOne(fs, exact, name, source, target, codePage);
         if (code == 0) {
             line.assign("Copiado: ").append(source).append(" -> ").append(target);
             ++copied;

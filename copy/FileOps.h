@@ -21,6 +21,17 @@ inline constexpr std::uint32_t kVolume = 0x8;
 inline constexpr std::uint32_t kDirectory = 0x10;
 }  // namespace attr
 
+// The system's error codes that the copy logic tells apart.
+namespace code {
+inline constexpr std::uint32_t kFileNotFound = 2;
+inline constexpr std::uint32_t kPathNotFound = 3;
+inline constexpr std::uint32_t kAccessDenied = 5;
+inline constexpr std::uint32_t kWriteProtected = 19;
+inline constexpr std::uint32_t kFileExists = 80;
+// A name that cannot be a file name.
+inline constexpr std::uint32_t kInvalidName = 123;
+}  // namespace code
+
 class FileOps {
 public:
     virtual ~FileOps() = default;
@@ -37,9 +48,32 @@ public:
     virtual bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) = 0;
     // Whether `path` names an existing file (not a folder).
     virtual bool IsFile(const std::string& path) = 0;
-    // Copies source over target, replacing an existing file. Returns 0 when
-    // the copy succeeded, otherwise the system's error code read at once.
+    // Whether the system, reading `path` by its ordinary rules, takes it for
+    // a device (nul, con, com1.pdf, ...) rather than for a file.
+    virtual bool IsDevice(const std::string& path) = 0;
+    // The attributes of the file or folder at `path`; false when there is none.
+    virtual bool Attributes(const std::string& path, std::uint32_t& attributes) = 0;
+
+    // The copy of one subfolder's file: source over target, replacing an
+    // existing file, so that a copy that fails for any reason leaves the
+    // target exactly as it was (or still absent) and no fragment anywhere.
+    // `temporary` names a file beside the source folder's own files where
+    // the copy is made before it takes the target's place. Returns 0 when
+    // the copy succeeded, otherwise the system's error code. Built on the
+    // operations below (KeptCopy.cpp); overridden only to record the calls.
+    virtual std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
+                                            const std::string& temporary);
+
+    // The system's own copy: source over target, replacing an existing
+    // file. Returns 0 or the system's error code read at once.
     virtual std::uint32_t CopyReplacing(const std::string& source, const std::string& target) = 0;
+    // The same copy to a name where no file may stand yet (code 80 when one
+    // does).
+    virtual std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) = 0;
+    // Renames the file `from` to `to` in one step, replacing a file there.
+    virtual std::uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
+    // Removes the file, read-only or not; false when it could not.
+    virtual bool RemoveFile(const std::string& path) = 0;
     // The system's text for an error code, as it stands; empty when there is none.
     virtual std::string ErrorText(std::uint32_t code) = 0;
     // Three-way comparison in the user's locale, ignoring letter case.

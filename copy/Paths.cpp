@@ -23,7 +23,9 @@ std::string FolderPrefix(const std::string& folder, const CodePage& codePage) {
 }
 
 std::string Extension(const std::string& fileName, const CodePage& codePage) {
-    const std::size_t at = LastDelimiter(fileName, ".\\:", codePage);
+    // A slash separates folders as a backslash does: "acta./x" has no
+    // extension, or its target would be the file x inside the folder "a.".
+    const std::size_t at = LastDelimiter(fileName, ".\\/:", codePage);
     if (at == std::string::npos || fileName[at] != '.') return {};
     return fileName.substr(at);
 }

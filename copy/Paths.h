@@ -16,8 +16,8 @@ bool EndsWithBackslash(std::string_view text, const CodePage& codePage);
 // The folder text with one backslash appended unless it already ends in one.
 std::string FolderPrefix(const std::string& folder, const CodePage& codePage);
 
-// From the last dot to the end, when that dot comes after every backslash and
-// colon; otherwise empty.
+// From the last dot to the end, when that dot comes after every backslash,
+// slash and colon; otherwise empty.
 std::string Extension(const std::string& fileName, const CodePage& codePage);
 
 // The system's error text without its closing full stops, blanks and control

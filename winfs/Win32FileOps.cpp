@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include <iterator>
+
 #include "rtl/AnsiText.h"
 
 namespace {
@@ -68,19 +70,85 @@ bool Win32FileOps::IsFile(const std::string& path) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::uint32_t Win32FileOps::CopyReplacing(const std::string& source, const std::string& target) {
-    if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return 0;
+namespace {
+
+// The code of the failure just reported: never 0, even if the system left
+// none, so that a failure cannot read as success.
+std::uint32_t LastFailure() {
     const DWORD code = GetLastError();
-    // A failure must never read as success, even if the system left no code.
     return code != 0 ? code : ERROR_GEN_FAILURE;
 }
 
+// A path for a W function. A text that is no exact text of the code page
+// names nothing: it is never handed over with replacement characters.
+bool WidePath(const std::string& path, std::wstring& wide) { return rtl::WideFromAnsi(path, wide) && !wide.empty(); }
+
+std::uint32_t Copy(const std::string& source, const std::string& target, BOOL failIfExists) {
+    std::wstring from;
+    std::wstring to;
+    if (!WidePath(source, from) || !WidePath(target, to)) return ERROR_INVALID_NAME;
+    return CopyFileW(from.c_str(), to.c_str(), failIfExists) ? 0 : LastFailure();
+}
+
+}  // namespace
+
+bool Win32FileOps::IsDevice(const std::string& path) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return false;
+    // The system's own reading of the path: a device comes back in the
+    // device namespace, \\.\NUL.
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (length == 0 || length >= full.size()) return false;
+    return full.compare(0, 4, L"\\\\.\\") == 0 && wide.compare(0, 4, L"\\\\.\\") != 0;
+}
+
+bool Win32FileOps::Attributes(const std::string& path, std::uint32_t& attributes) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return false;
+    const DWORD found = GetFileAttributesW(wide.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) return false;
+    attributes = found;
+    return true;
+}
+
+std::uint32_t Win32FileOps::CopyReplacing(const std::string& source, const std::string& target) {
+    return Copy(source, target, FALSE);
+}
+
+std::uint32_t Win32FileOps::CopyToNewFile(const std::string& source, const std::string& target) {
+    return Copy(source, target, TRUE);
+}
+
+std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::string& to) {
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return ERROR_INVALID_NAME;
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastFailure();
+}
+
+bool Win32FileOps::RemoveFile(const std::string& path) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return false;
+    // A copy of a read-only source is read-only too, and the system removes
+    // no read-only file.
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(wide.c_str()) != FALSE;
+}
+
 std::string Win32FileOps::ErrorText(std::uint32_t code) {
-    char buffer[256];
+    // 256 characters, as the wide function counts them: under the UTF-8
+    // code page an ANSI buffer of 256 bytes would hold fewer, and cut a
+    // Spanish text with accents that fits.
+    wchar_t buffer[256];
     // Inserts are left as they stand: the run has no arguments for them.
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                        0, buffer, static_cast<DWORD>(sizeof buffer), nullptr);
-    return std::string(buffer, length);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    return rtl::AnsiFromWide(std::wstring_view(buffer, length));
 }
 
 // The locale functions read an A text in the locale's own code page unless

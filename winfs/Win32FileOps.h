@@ -1,7 +1,7 @@
 // The file operations of the listing and the copy run over Win32. Names
 // come from the wide functions and are converted to the ANSI code page
-// without best fit; paths go to the ANSI functions where the conversion to
-// wide is exact anyway.
+// without best fit; the copies go to the wide functions, which take the
+// extended-length paths of the run.
 #pragma once
 
 #include "copy/FileOps.h"
@@ -13,7 +13,12 @@ public:
     bool EnterFolder(const std::string& path) override;
     bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override;
     bool IsFile(const std::string& path) override;
+    bool IsDevice(const std::string& path) override;
+    bool Attributes(const std::string& path, std::uint32_t& attributes) override;
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
+    std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
+    bool RemoveFile(const std::string& path) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;

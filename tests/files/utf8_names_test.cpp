@@ -34,10 +34,11 @@ TEST_F(Utf8Names, EveryNameIsListedSortedAndCopiedUnderItsTrueName) {
     EXPECT_EQ(log.at(at("a\xEF\xBC\xBC" "b")).rfind("Copiado: ", 0), 0u);
 }
 
-TEST_F(Utf8Names, PathsBeyond260CharactersGetTheirLineAndNothingIsLost) {
+TEST_F(Utf8Names, PathsBeyond260CharactersAreCopiedLikeAnyOther) {
     // Characters count, not bytes: in a folder named in Greek letters a
-    // source path of 259 characters takes far more than 260 bytes, and is
-    // copied; one of 262 characters gets its line.
+    // source path of 259 characters takes far more than 260 bytes. Both it
+    // and one of 262 characters are copied, as the copies are handed
+    // extended-length paths, which have no 260-character limit.
     std::string limit;
     for (int i = 0; i < 60; ++i) limit += "\xCE\xBB";  // λ
     const std::size_t folderChars = tree.Root().size() + 1 + 60;
@@ -51,7 +52,7 @@ TEST_F(Utf8Names, PathsBeyond260CharactersGetTheirLineAndNothingIsLost) {
                           "acta.pdf",
                           {justFits + "\\acta.pdf", tooLong + "\\acta.pdf", "z\\acta.pdf"},
                           {{justFits, justFits + ".pdf", nullptr, "", ""},
-                           {tooLong, tooLong + ".pdf", "File name is too long", "", ""},
+                           {tooLong, tooLong + ".pdf", nullptr, "", ""},
                            {"z", "z.pdf", nullptr, "", ""}}};
     CheckNameCase(tree, fs, row);
 }

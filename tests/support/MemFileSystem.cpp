@@ -22,6 +22,7 @@ struct MemFileSystem::Node {
     Node* Named(const std::string& exact) const;
     Node* NamedNoCase(const std::string& any) const;
     Node& Add(std::unique_ptr<Node> child);
+    std::unique_ptr<Node> Remove(Node* child);
 };
 
 
@@ -33,6 +34,27 @@ MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const 
 MemFileSystem::Node* MemFileSystem::Node::NamedNoCase(const std::string& any) const {
     const auto found = byLowerName.find(ascii::LowerAll(any));
     return found == byLowerName.end() ? nullptr : found->second;
+}
+
+std::unique_ptr<MemFileSystem::Node> MemFileSystem::Node::Remove(Node* child) {
+    std::unique_ptr<Node> removed;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it->get() != child) continue;
+        removed = std::move(*it);
+        children.erase(it);
+        break;
+    }
+    byName.erase(child->name);
+    // The lower-case index goes to the first of the other names that match.
+    const std::string lower = ascii::LowerAll(child->name);
+    byLowerName.erase(lower);
+    for (const auto& other : children) {
+        if (ascii::LowerAll(other->name) == lower) {
+            byLowerName.emplace(lower, other.get());
+            break;
+        }
+    }
+    return removed;
 }
 
 MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
@@ -162,7 +184,15 @@ void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).en
 void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
 
 void MemFileSystem::FailCopiesTo(const std::string& target, std::uint32_t code) {
-    copyFailures_[mempath::Key(AbsoluteForSetUp(target))] = code;
+    writeFailures_[mempath::Key(AbsoluteForSetUp(target))] = code;
+}
+
+void MemFileSystem::BreakCopiesFrom(const std::string& source, std::uint32_t code) {
+    copyBreaks_[mempath::Key(AbsoluteForSetUp(source))] = code;
+}
+
+void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code) {
+    moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = code;
 }
 
 void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
@@ -290,7 +320,32 @@ bool MemFileSystem::IsFile(const std::string& path) {
     return node != nullptr && !node->IsFolder();
 }
 
-std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& target) {
+// Where a copy or a rename puts its file: the folder it goes into and the
+// entry of that name there, if any; or the code of the system's refusal.
+struct MemFileSystem::Destination {
+    Node* folder = nullptr;
+    Node* existing = nullptr;
+    std::string name;
+    std::string key;
+};
+
+std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destination& destination) const {
+    const std::optional<Path> to = Resolve(target);
+    if (!to) return 3;
+    if (to->names.empty()) return 5;
+    Path toFolder = *to;
+    toFolder.names.pop_back();
+    Node* folder = Find(toFolder);
+    if (folder == nullptr || !folder->IsFolder()) return 3;
+    Node* existing = Find(*to);
+    if (to->trailingBackslash) return existing != nullptr && existing->IsFolder() ? 5 : 3;
+    if (existing != nullptr && existing->IsFolder()) return 5;
+    destination = Destination{folder, existing, to->names.back(), mempath::Key(*to)};
+    const auto failure = writeFailures_.find(destination.key);
+    return failure != writeFailures_.end() ? failure->second : 0;
+}
+
+std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& target, bool failIfExists) {
     const std::optional<Path> from = Resolve(source);
     if (!from) return 3;
     if (from->names.empty()) return 5;
@@ -303,38 +358,93 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     if (file == nullptr) return 2;
     if (file->IsFolder()) return 5;
 
-    const std::optional<Path> to = Resolve(target);
-    if (!to) return 3;
-    if (to->names.empty()) return 5;
-    Path toFolder = *to;
-    toFolder.names.pop_back();
-    Node* targetFolder = Find(toFolder);
-    if (targetFolder == nullptr || !targetFolder->IsFolder()) return 3;
-    Node* existing = Find(*to);
-    if (to->trailingBackslash) return existing != nullptr && existing->IsFolder() ? 5 : 3;
-    if (existing != nullptr && existing->IsFolder()) return 5;
-    const auto failure = copyFailures_.find(mempath::Key(*to));
-    if (failure != copyFailures_.end()) return failure->second;
-    if (existing == file) return 32;
-    if (existing != nullptr && (existing->attributes & kReadOnly) != 0) return 5;
+    Destination to;
+    if (const std::uint32_t refused = FindDestination(target, to)) return refused;
+    if (to.existing != nullptr && failIfExists) return 80;
+    if (to.existing == file) return 32;
+    if (to.existing != nullptr && (to.existing->attributes & kReadOnly) != 0) return 5;
 
-    if (existing != nullptr) {
-        existing->contents = file->contents;
-        existing->attributes = file->attributes;
+    // The system opens the target, truncating it, before it writes: a copy
+    // that breaks leaves the part written so far under the target's name.
+    const auto broken = copyBreaks_.find(mempath::Key(*from));
+    const bool breaks = broken != copyBreaks_.end();
+    const std::string written = breaks ? file->contents.substr(0, file->contents.size() / 2) : file->contents;
+    if (to.existing != nullptr) {
+        to.existing->contents = written;
+        to.existing->attributes = file->attributes;
     } else {
         auto copy = std::make_unique<Node>();
-        copy->name = to->names.back();
+        copy->name = to.name;
         copy->attributes = file->attributes;
-        copy->contents = file->contents;
-        targetFolder->Add(std::move(copy));
+        copy->contents = written;
+        to.folder->Add(std::move(copy));
     }
-    return 0;
+    return breaks ? broken->second : 0;
+}
+
+bool MemFileSystem::IsDevice(const std::string& path) {
+    return mempath::IsDevice(path, mempath::Base{current_, driveCurrent_, codePage_});
+}
+
+bool MemFileSystem::Attributes(const std::string& path, std::uint32_t& attributes) {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return false;
+    attributes = node->attributes;
+    return true;
+}
+
+std::uint32_t MemFileSystem::CopyKeepingTarget(const std::string& source, const std::string& target,
+                                               const std::string& temporary) {
+    const std::uint32_t result = FileOps::CopyKeepingTarget(source, target, temporary);
+    copies_.push_back(CopyCall{source, target, result});
+    return result;
 }
 
 std::uint32_t MemFileSystem::CopyReplacing(const std::string& source, const std::string& target) {
-    const std::uint32_t result = Copy(source, target);
-    copies_.push_back(CopyCall{source, target, result});
-    return result;
+    return Copy(source, target, false);
+}
+
+std::uint32_t MemFileSystem::CopyToNewFile(const std::string& source, const std::string& target) {
+    return Copy(source, target, true);
+}
+
+std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+    const std::optional<Path> path = Resolve(from);
+    if (!path || path->names.empty()) return 3;
+    Path folderPath = *path;
+    folderPath.names.pop_back();
+    Node* folder = Find(folderPath);
+    Node* file = Find(*path);
+    if (folder == nullptr || file == nullptr) return 2;
+    if (file->IsFolder()) return 5;
+    Destination destination;
+    if (const std::uint32_t refused = FindDestination(to, destination)) return refused;
+    const auto failure = moveFailures_.find(destination.key);
+    if (failure != moveFailures_.end()) return failure->second;
+    // A rename stays on its volume: a drive or a share.
+    if (!ascii::EqualNoCase(path->root, Resolve(to)->root)) return 17;
+    if (destination.existing == file) return 0;
+    if (destination.existing != nullptr) {
+        if ((destination.existing->attributes & kReadOnly) != 0) return 5;
+        destination.folder->Remove(destination.existing);
+    }
+    std::unique_ptr<Node> moved = folder->Remove(file);
+    moved->name = destination.name;
+    destination.folder->Add(std::move(moved));
+    return 0;
+}
+
+bool MemFileSystem::RemoveFile(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty()) return false;
+    Path folderPath = *where;
+    folderPath.names.pop_back();
+    Node* folder = Find(folderPath);
+    Node* file = Find(*where);
+    if (folder == nullptr || file == nullptr || file->IsFolder()) return false;
+    folder->Remove(file);
+    return true;
 }
 
 std::string MemFileSystem::ErrorText(std::uint32_t code) {

@@ -12,9 +12,15 @@
 //   that drive's current directory. CurrentFolder() gives it in the letter
 //   case in which it was entered, with a backslash only at a root.
 // - Non-root folders enumerate "." and ".." first, like FindFirstFile.
-// - CopyReplacing gives the codes of CopyFileA: 2 missing source, 3 missing
+// - Paths in the extended-length form (\\?\C:\...) are taken as they stand.
+// - CopyReplacing gives the codes of CopyFileW: 2 missing source, 3 missing
 //   folder on a path, 5 source or target is a folder, 5 read-only target,
-//   32 a file onto itself, and any code injected with FailCopiesTo.
+//   32 a file onto itself, and any code injected with FailCopiesTo; a copy
+//   that breaks (BreakCopiesFrom) leaves its fragment. CopyToNewFile gives
+//   80 for a target that exists; MoveReplacing gives 17 from one drive or
+//   share to another, 5 onto a folder or a read-only file.
+// - IsDevice knows the names of devices of Windows 10.
+// - Copies() records each CopyKeepingTarget, the copy of one subfolder.
 // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
 //   206, "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
@@ -68,9 +74,16 @@ public:
     // The folder refuses to be entered / to be enumerated.
     void DenyEnter(const std::string& path);
     void DenyList(const std::string& path);
-    // A copy onto this target fails with `code` (32 for a locked target, 5
-    // for a read-only one, ...), whether or not the target exists.
+    // A copy or a rename onto this target fails with `code` before it
+    // writes (32 for a locked target, 5 for a read-only one, ...), whether
+    // or not the target exists.
     void FailCopiesTo(const std::string& target, std::uint32_t code);
+    // A copy from this source breaks part-way with `code` (112 for a full
+    // disk, 59 for a share that drops, ...): the file it was writing holds
+    // the first half of the source, as the system leaves it.
+    void BreakCopiesFrom(const std::string& source, std::uint32_t code);
+    // A rename onto this target fails with `code`; copies onto it do not.
+    void FailMovesTo(const std::string& target, std::uint32_t code);
     // The text that ErrorText gives for `code`; "" means none.
     void SetErrorText(std::uint32_t code, const std::string& text);
     // Replaces the comparison of CompareNoCase, e.g. with one that, like a
@@ -100,7 +113,7 @@ public:
     std::map<std::string, std::string> Files() const;
     // Every folder below a root: full paths with stored names.
     std::vector<std::string> Folders() const;
-    // Every CopyReplacing call, in order.
+    // Every CopyKeepingTarget call, in order.
     const std::vector<CopyCall>& Copies() const { return copies_; }
 
     // --- FileOps
@@ -109,7 +122,14 @@ public:
     bool EnterFolder(const std::string& path) override;
     bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override;
     bool IsFile(const std::string& path) override;
+    bool IsDevice(const std::string& path) override;
+    bool Attributes(const std::string& path, std::uint32_t& attributes) override;
+    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
+                                    const std::string& temporary) override;
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
+    std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
+    bool RemoveFile(const std::string& path) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
@@ -125,12 +145,16 @@ private:
     Node* Find(const Path& path) const;
     Node& Make(const Path& path, std::size_t depth);
     Node& ExistingFolder(const std::string& path) const;
-    std::uint32_t Copy(const std::string& source, const std::string& target);
+    struct Destination;
+    std::uint32_t FindDestination(const std::string& target, Destination& destination) const;
+    std::uint32_t Copy(const std::string& source, const std::string& target, bool failIfExists);
 
     std::vector<std::unique_ptr<Node>> roots_;
     Path current_;
     mempath::DriveFolders driveCurrent_;
-    std::map<std::string, std::uint32_t> copyFailures_;
+    std::map<std::string, std::uint32_t> writeFailures_;
+    std::map<std::string, std::uint32_t> copyBreaks_;
+    std::map<std::string, std::uint32_t> moveFailures_;
     std::map<std::uint32_t, std::string> errorTexts_;
     CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;

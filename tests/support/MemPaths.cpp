@@ -21,8 +21,58 @@ Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) 
     return root;
 }
 
+namespace {
+
+constexpr char kExtended[] = "\\\\?\\";
+constexpr char kExtendedShare[] = "\\\\?\\UNC\\";
+
+bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// An extended-length path, taken as it stands: only backslashes separate,
+// and every name is a name, dots and blanks included.
+std::optional<Path> ResolveExtended(const std::string& text, const CodePage& codePage) {
+    Path path;
+    path.extended = true;
+    std::size_t at = 0;
+    if (StartsWith(text, kExtendedShare)) {
+        const std::size_t server = text.find('\\', sizeof kExtendedShare - 1);
+        if (server == std::string::npos) return std::nullopt;
+        std::size_t share = text.find('\\', server + 1);
+        if (share == std::string::npos) share = text.size();
+        path.root = "\\\\" + text.substr(sizeof kExtendedShare - 1, share - (sizeof kExtendedShare - 1));
+        at = share;
+    } else {
+        const std::string rest = text.substr(sizeof kExtended - 1);
+        if (rest.size() < 2 || !ascii::IsLetter(rest[0]) || rest[1] != ':') return std::nullopt;
+        path.root = rest.substr(0, 2);
+        at = sizeof kExtended - 1 + 2;
+    }
+    while (at < text.size()) {
+        ++at;  // the backslash
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\\') {
+            if (codePage.IsLeadByte(static_cast<unsigned char>(text[end]))) ++end;
+            ++end;
+        }
+        if (end >= text.size()) end = text.size();
+        if (end == at && end == text.size()) {
+            path.trailingBackslash = true;
+            break;
+        }
+        if (end == at) return std::nullopt;  // an empty name
+        path.names.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return path;
+}
+
+bool IsDotOrBlank(char c) { return c == '.' || c == ' '; }
+
+}  // namespace
+
 std::optional<Path> Resolve(const std::string& text, const Base& base) {
     if (text.empty()) return std::nullopt;
+    if (StartsWith(text, kExtended)) return ResolveExtended(text, base.codePage);
     const CodePage& codePage = base.codePage;
     Path path;
     std::size_t rest = 0;  // where the names below the base start
@@ -57,11 +107,13 @@ std::optional<Path> Resolve(const std::string& text, const Base& base) {
         }
         std::size_t end = NextSeparator(text, at, codePage);
         if (end == std::string::npos) end = text.size();
-        const std::string name = text.substr(at, end - at);
+        std::string name = text.substr(at, end - at);
         if (name == "..") {
             if (!path.names.empty()) path.names.pop_back();
         } else if (name != ".") {
-            path.names.push_back(name);
+            // A name that a separator follows loses one trailing dot.
+            if (end < text.size() && name.back() == '.') name.pop_back();
+            if (!name.empty()) path.names.push_back(name);
         }
         at = end;
     }
@@ -71,12 +123,40 @@ std::optional<Path> Resolve(const std::string& text, const Base& base) {
          i = NextSeparator(text, i + 1, codePage))
         last = i;
     path.trailingBackslash = last != std::string::npos && last == text.size() - 1;
+    // The last name loses all its trailing dots and blanks; one that is
+    // nothing else is gone, and the path ends at its folder.
+    if (!path.trailingBackslash && !path.names.empty()) {
+        std::string& name = path.names.back();
+        while (!name.empty() && IsDotOrBlank(name.back())) name.pop_back();
+        if (name.empty()) {
+            path.names.pop_back();
+            path.trailingBackslash = !path.names.empty();
+        }
+    }
     return path;
 }
 
+bool IsDevice(const std::string& text, const Base& base) {
+    if (StartsWith(text, kExtended) || StartsWith(text, "\\\\.\\")) return false;
+    const std::optional<Path> path = Resolve(text, base);
+    if (!path || path->names.empty() || path->trailingBackslash) return false;
+    // The device is the name before its extension, without blanks or a
+    // colon at its end.
+    std::string name = path->names.back().substr(0, path->names.back().find('.'));
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+    name = ascii::LowerAll(name);
+    for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+        if (name == device) return true;
+    }
+    const bool numbered = name.size() == 4 && (name.compare(0, 3, "com") == 0 || name.compare(0, 3, "lpt") == 0);
+    return numbered && name[3] >= '1' && name[3] <= '9';
+}
+
 std::string Format(const Path& path, bool rootBackslash) {
-    std::string text = path.root;
     const bool share = path.IsShare();
+    std::string text = !path.extended ? path.root
+                       : share        ? kExtendedShare + path.root.substr(2)
+                                      : kExtended + path.root;
     if (!share || rootBackslash || !path.names.empty() || path.trailingBackslash) text += '\\';
     for (std::size_t i = 0; i < path.names.size(); ++i) {
         if (i != 0) text += '\\';

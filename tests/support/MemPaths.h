@@ -5,7 +5,10 @@
 //
 // - "\" and "/" separate names, "." and ".." are resolved, runs of
 //   separators count as one; in a double-byte code page a trail byte is no
-//   separator.
+//   separator. A name that a separator follows loses one trailing dot, the
+//   last name all its trailing dots and blanks.
+// - An extended-length path (\\?\C:\..., \\?\UNC\server\share\...) is
+//   taken as it stands: only backslashes separate, and no name changes.
 // - Drive-relative texts (C:x) start from that drive's own current
 //   directory, rooted ones (\x) from the root of the current drive or share,
 //   relative ones from the current directory.
@@ -27,6 +30,8 @@ struct Path {
     std::string root;
     std::vector<std::string> names;
     bool trailingBackslash = false;
+    // Named in the extended-length form (\\?\C:\..., \\?\UNC\...).
+    bool extended = false;
     bool IsShare() const { return root.size() > 2 && root[0] == '\\'; }
 };
 
@@ -50,6 +55,11 @@ Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives);
 // The path `text` names; nothing for an empty text or a share path without
 // server or share name.
 std::optional<Path> Resolve(const std::string& text, const Base& base);
+
+// Whether the system takes `text` for a device: the last name of an
+// ordinary path, before its extension and without trailing blanks or colon,
+// is con, prn, aux, nul, com1-com9, lpt1-lpt9, conin$ or conout$.
+bool IsDevice(const std::string& text, const Base& base);
 
 // The path as GetFullPathName writes it: a root keeps its backslash, a share
 // root only when `rootBackslash` (the current directory) or the text had one.

@@ -22,7 +22,8 @@ void RecordingWindow::Record(const std::string& call) {
     if (copies_ != nullptr) {
         for (; copiesSeen_ < copies_->size(); ++copiesSeen_) {
             const CopyCall& copy = (*copies_)[copiesSeen_];
-            calls.push_back("copy " + copy.source + " -> " + copy.target + " = " + std::to_string(copy.result));
+            calls.push_back("copy " + WithoutExtendedPrefix(copy.source) + " -> " + WithoutExtendedPrefix(copy.target) +
+                            " = " + std::to_string(copy.result));
         }
     }
     calls.push_back(call);

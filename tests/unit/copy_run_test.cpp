@@ -359,9 +359,9 @@ TEST(CopyRunConvertedNames, ANameThatIsNoPlainNameTouchesNothingAndGetsItsLine) 
     EXPECT_EQ(window.panels[0], "OK: 1 | E: 8");
     // Only the plain names reached the file system.
     ASSERT_EQ(fs.Copies().size(), 3u);
-    EXPECT_EQ(fs.Copies()[0].source, "C:\\datos\\a\\acta.pdf");
-    EXPECT_EQ(fs.Copies()[1].source, "C:\\datos\\c\\acta.pdf");
-    EXPECT_EQ(fs.Copies()[2].source, "C:\\datos\\z\\acta.pdf");
+    EXPECT_EQ(fs.Copies()[0].source, "\\\\?\\C:\\datos\\a\\acta.pdf");
+    EXPECT_EQ(fs.Copies()[1].source, "\\\\?\\C:\\datos\\c\\acta.pdf");
+    EXPECT_EQ(fs.Copies()[2].source, "\\\\?\\C:\\datos\\z\\acta.pdf");
     EXPECT_EQ(fs.Files(), Expected(before, {{"C:\\datos\\z.pdf", "own z"}}));
 }
 

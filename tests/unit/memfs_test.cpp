@@ -113,7 +113,8 @@ TEST_F(MemFs, RecordsEveryCopyAndFailsReadOnlyAndInjectedTargets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.target);
-        EXPECT_EQ(fs.CopyReplacing(c.source, c.target), c.code);
+        EXPECT_EQ(fs.CopyKeepingTarget(c.source, c.target, "C:\\Prog\\a\\copia.tmp"), c.code);
+        EXPECT_EQ(fs.Contents("C:\\Prog\\a\\copia.tmp"), std::nullopt) << "no temporary file is left";
     }
     EXPECT_EQ(fs.Contents("C:\\Prog\\a.pdf"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");

@@ -1,0 +1,51 @@
+// What the copy run hands the system: exact paths, built from the listed
+// folder as the system resolves the folder text, each listed name exactly as
+// it was enumerated, and the file-name text as the system reads it. The
+// system's ordinary path rules (a trailing dot dropped, "." and "..", a
+// slash for a backslash) apply to what the user typed and never to a listed
+// name: "2023." is the folder 2023., not 2023. The paths take the
+// extended-length form (\\?\C:\..., \\?\UNC\server\share\...), which the
+// system uses as it stands and which has no 260-character limit.
+#pragma once
+
+#include <string>
+
+#include "CodePage.h"
+
+class FileOps;
+
+struct SystemPaths {
+    // The listed folder, extended-length, ending in a backslash.
+    std::string folder;
+    // The file-name text below a subfolder: in the subfolder itself when
+    // `climbs` is 0, else in `climbed`, its folder (1), that folder's folder
+    // (2), ... `below` is what follows there, from its backslash on; empty
+    // when the text names that folder itself.
+    std::size_t climbs = 0;
+    std::string climbed;
+    std::string below;
+    // The extension as the end of a file name: its trailing dots and blanks
+    // dropped, so that "acta." still names the subfolder itself.
+    std::string extension;
+};
+
+// Once per run, before any copy: the exact parts of the folder prefix (as
+// typed and resolved), the file-name text and its extension. False when the
+// system cannot resolve them; the run then hands the system the paths the
+// user sees.
+bool ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName, const std::string& extension,
+                        const CodePage& codePage, FileOps& fs, SystemPaths& paths);
+
+// The exact source, target and temporary file of listed name `name`.
+std::string SystemSource(const SystemPaths& paths, const std::string& name);
+std::string SystemTarget(const SystemPaths& paths, const std::string& name);
+std::string SystemTemporary(const SystemPaths& paths, const std::string& name);
+
+// The name of the temporary file that a copy is made in before it takes
+// the target's place, in the subfolder it is copied from. A run that is
+// stopped during a copy (power cut, killed) may leave it behind.
+inline constexpr const char* kTemporaryName = "Quorvane copia sin terminar.tmp";
+
+// The extended-length form of a full path from a drive root or a share;
+// any other text as it stands.
+std::string ExtendedLength(const std::string& full);

@@ -53,7 +53,7 @@ int Fill(int position, std::pair<int, int> range, int width) {
     return range.second > range.first ? MulDiv(position - range.first, width, range.second - range.first) : 0;
 }
 
-[[noreturn]] void ProgressOutOfRange() { throw EInvalidOperation("Propiedad TProgressBar fuera de rango"); }
+[[noreturn]] void ProgressOutOfRange() { throw EInvalidOperation(kProgressOutOfRange); }
 
 // The folder that holds the program, in the ANSI code page; empty when it
 // cannot be told or the code page cannot hold it.

@@ -8,6 +8,7 @@
 #include "Peers.h"
 #include "Samples.h"
 #include "app/UnidadMenuPrincipal.h"
+#include "copy/RunTexts.h"
 #include "vcl/Application.h"
 
 namespace bench {
@@ -39,14 +40,14 @@ void Probe(const std::string& folder, int n) {
     Pump();
 
     const std::string key = "probe/" + std::to_string(n) + "/";
-    const std::string prefix = "Copiando a " + folder + "\\";
+    const std::string prefix = runtext::kCopyingTo + folder + "\\";
     std::vector<std::string> texts;
     for (int i = 0; i < n; ++i) texts.push_back(prefix + std::to_string(i) + kExtension);
     std::vector<std::wstring> wideTexts;
     for (const std::string& text : texts) wideTexts.push_back(vcl::FromAnsi(text));
 
     Record(key + "status", PerCall(n, [&](int i) {
-        form.SetPanelText(1, texts[static_cast<std::size_t>(i)]);
+        form.SetPanelText(kActionPanel, texts[static_cast<std::size_t>(i)]);
         form.RepaintStatusBar();
     }));
     Record(key + "status-same-text", PerCall(n, [&](int) {
@@ -80,7 +81,9 @@ void Probe(const std::string& folder, int n) {
     const double t0 = Now();
     for (int i = 0; i < n; ++i) {
         const std::string name = subfolders + std::to_string(100000 + i).substr(1);
-        form.AddLogLine("Copiado: " + name + "\\" + kFileName + " -> " + name + kExtension);
+        std::string line;
+        runtext::CopiedLine(line, name + "\\" + kFileName, name + kExtension);
+        form.AddLogLine(line);
     }
     form.HandOverLog();
     Record(key + "log", (Now() - t0) * 1e6 / n);

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Peers.h"
 #include "ProgramDriver.h"
 #include "Samples.h"
 #include "app/ControlIds.h"
+#include "copy/RunTexts.h"
 
 namespace bench {
 
@@ -53,7 +55,7 @@ WindowRun TimeWindowRun(const std::string& exe, const std::string& folder) {
         if (end == std::string::npos) end = text.size();
         if (end > at) {
             ++run.lines;
-            if (text.compare(at, 9, "Copiado: ") == 0) ++run.copiedLines;
+            if (text.compare(at, std::strlen(runtext::kCopied), runtext::kCopied) == 0) ++run.copiedLines;
         }
         at = end + 2;
     }
@@ -65,8 +67,8 @@ WindowRun TimeWindowRun(const std::string& exe, const std::string& folder) {
 }
 
 void CheckWindowRun(const WindowRun& run, std::size_t n, const std::string& where) {
-    const std::string counts = "OK: " + std::to_string(n) + " | E: 0";
-    if (run.panel0 != counts || run.panel1 != "Copia finalizada" || run.lines != n || run.copiedLines != n) {
+    const std::string counts = runtext::Counts(static_cast<std::int32_t>(n), 0);
+    if (run.panel0 != counts || run.panel1 != runtext::kFinished || run.lines != n || run.copiedLines != n) {
         std::fprintf(stderr, "bench: %s: panel 0 \"%s\", panel 1 \"%s\", %zu lines (%zu copied), expected %zu\n",
                      where.c_str(), run.panel0.c_str(), run.panel1.c_str(), run.lines, run.copiedLines, n);
         std::exit(2);

@@ -7,18 +7,10 @@
 #include "FileOps.h"
 #include "Listing.h"
 #include "Paths.h"
+#include "RunTexts.h"
 #include "SystemPaths.h"
 
 namespace {
-
-// Whether a listed name would reach beyond its own folder, or match other
-// names, as a path: it holds a separator, a drive colon or a wildcard, or
-// it is empty or a dot entry. No stored Windows name does; a name converted
-// from one the code page cannot hold can ('?'). A trail byte of a
-// double-byte character is no separator.
-bool IsPlainName(const std::string& name, const CodePage& codePage) {
-    return !name.empty() && name != "." && name != ".." && LastDelimiter(name, "\\/:*?", codePage) == std::string::npos;
-}
 
 // The code of one copy. The paths the user sees are what the device check
 // reads, since the system would read them so; the copy itself is handed the
@@ -37,7 +29,7 @@ std::uint32_t CopyOne(FileOps& fs, const SystemPaths& exact, const std::string& 
 }  // namespace
 
 void RunCopy(CopyWindow& window, FileOps& fs) {
-    window.SetPanelText(1, "Iniciando copia");
+    window.SetPanelText(kActionPanel, runtext::kStarting);
     window.RepaintStatusBar();
     window.ClearLog();
 
@@ -73,22 +65,21 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         const std::string& name = names[static_cast<std::size_t>(i)];
         source.assign(prefix).append(name).append(1, '\\').append(fileName);
         target.assign(prefix).append(name).append(extension);
-        window.SetPanelText(1, "Copiando a " + target);
+        window.SetPanelText(kActionPanel, runtext::kCopyingTo + target);
         window.RepaintStatusBar();
 
         const std::uint32_t code = CopyOne(fs, exact, name, source, target, codePage);
         if (code == 0) {
-            line.assign("Copiado: ").append(source).append(" -> ").append(target);
+            runtext::CopiedLine(line, source, target);
             ++copied;
         } else {
-            line.assign("Error: ").append(source).append(" -> ").append(target).append("<--> ");
-            line.append(TrimErrorText(fs.ErrorText(code)));
+            runtext::ErrorLine(line, source, target, fs.ErrorText(code));
             ++failed;
         }
         window.AddLogLine(line);
     }
 
-    window.SetPanelText(0, "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed));
-    window.SetPanelText(1, "Copia finalizada");
+    window.SetPanelText(kCountsPanel, runtext::Counts(copied, failed));
+    window.SetPanelText(kActionPanel, runtext::kFinished);
     window.RepaintStatusBar();
 }

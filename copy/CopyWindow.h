@@ -5,6 +5,14 @@
 
 #include <string>
 
+// The status bar's panels: the counts of the last finished run, and the
+// current action.
+inline constexpr int kCountsPanel = 0;
+inline constexpr int kActionPanel = 1;
+
+// The progress bar's refusal of a maximum below its minimum.
+inline constexpr const char* kProgressOutOfRange = "Propiedad TProgressBar fuera de rango";
+
 class CopyWindow {
 public:
     virtual ~CopyWindow() = default;
@@ -15,13 +23,13 @@ public:
     virtual void ClearLog() = 0;
     virtual void AddLogLine(const std::string& line) = 0;
 
-    // panel 0: the counts of the last run; panel 1: the current action.
+    // kCountsPanel or kActionPanel.
     virtual void SetPanelText(int panel, const std::string& text) = 0;
     virtual void RepaintStatusBar() = 0;
 
     virtual void SetProgressMin(int value) = 0;
-    // Raises EInvalidOperation when value is below the minimum; the range
-    // then stays as it was.
+    // Raises EInvalidOperation with kProgressOutOfRange when value is below
+    // the minimum; the range then stays as it was.
     virtual void SetProgressMax(int value) = 0;
     virtual void SetProgressPosition(int value) = 0;
     virtual void RepaintProgressBar() = 0;

@@ -8,25 +8,6 @@
 
 namespace {
 
-bool IsFromDriveRoot(const std::string& text) {
-    return text.size() >= 3 && ascii::IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
-}
-
-bool IsShare(const std::string& text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
-
-// The length of "\\server\share" at the start of a share path, or 0.
-std::size_t ShareRootLength(const std::string& path) {
-    if (!IsShare(path)) return 0;
-    const std::size_t server = path.find('\\', 2);
-    if (server == std::string::npos || server == 2) return 0;
-    const std::size_t share = path.find('\\', server + 1);
-    return share == std::string::npos ? path.size() : share;
-}
-
-std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage) {
-    return EndsWithBackslash(text, codePage) ? text.substr(0, text.size() - 1) : text;
-}
-
 // Whether the folder the system reports as current is the folder that the
 // text named: its own (last) name equals the folder name byte for byte. A
 // drive root or a share root has no name of its own and matches the text
@@ -38,15 +19,6 @@ bool ListedFolderIsNamed(const std::string& listed, const std::string& text, con
     const std::size_t share = ShareRootLength(listedBare);
     if (driveRoot || (share != 0 && share == listedBare.size())) return ascii::EqualNoCase(listedBare, textBare);
     return UltimaCarpeta(listedBare, codePage) == UltimaCarpeta(textBare, codePage);
-}
-
-// The folder that holds the last name of `path`.
-std::string HoldingFolder(const std::string& path, const CodePage& codePage) {
-    const std::size_t at = LastDelimiter(path, "\\", codePage);
-    if (at == std::string::npos) return path;
-    std::string folder = path.substr(0, at);
-    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
-    return folder;
 }
 
 // Step 1: the entries that become names, in the order of enumeration:
@@ -145,11 +117,6 @@ NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, F
 }
 
 }  // namespace
-
-std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage) {
-    const std::size_t at = LastDelimiter(ruta, "\\", codePage);
-    return at == std::string::npos ? ruta : ruta.substr(at + 1);
-}
 
 ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs) {
     if (carpeta.empty()) return {carpeta};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Paths.h"
 
 class FileOps;
 
@@ -17,9 +18,6 @@ using NameList = std::vector<std::string>;
 struct ResolvedFolder {
     std::string text;
 };
-
-// The characters after the last backslash of `ruta`; all of it without one.
-std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage);
 
 // A relative, rooted (\Datos) or drive-relative (C:Datos) folder text, and
 // any text that holds a slash, made absolute against the current directory of

@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "AsciiText.h"
+
 std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
     // Scan forward: only a forward scan knows which bytes are trail bytes.
     std::size_t found = std::string_view::npos;
@@ -30,11 +32,38 @@ std::string Extension(const std::string& fileName, const CodePage& codePage) {
     return fileName.substr(at);
 }
 
-std::string TrimErrorText(std::string text) {
-    while (!text.empty()) {
-        const auto last = static_cast<unsigned char>(text.back());
-        if (last != '.' && last >= 33) break;
-        text.pop_back();
-    }
-    return text;
+bool IsFromDriveRoot(std::string_view text) {
+    return text.size() >= 3 && ascii::IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+}
+
+bool IsShare(std::string_view text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
+
+std::size_t ShareRootLength(const std::string& path) {
+    if (!IsShare(path)) return 0;
+    const std::size_t server = path.find('\\', 2);
+    if (server == std::string::npos || server == 2) return 0;
+    const std::size_t share = path.find('\\', server + 1);
+    return share == std::string::npos ? path.size() : share;
+}
+
+std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage) {
+    return EndsWithBackslash(text, codePage) ? text.substr(0, text.size() - 1) : text;
+}
+
+std::string HoldingFolder(const std::string& path, const CodePage& codePage) {
+    const std::size_t at = LastDelimiter(path, "\\", codePage);
+    if (at == std::string::npos) return path;
+    std::string folder = path.substr(0, at);
+    if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+    return folder;
+}
+
+std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage) {
+    const std::size_t at = LastDelimiter(ruta, "\\", codePage);
+    return at == std::string::npos ? ruta : ruta.substr(at + 1);
+}
+
+bool IsPlainName(std::string_view name, const CodePage& codePage) {
+    return !name.empty() && name != "." && name != ".." && LastDelimiter(name, "\\/:", codePage) == std::string::npos &&
+           !ascii::HasWildcard(name);
 }

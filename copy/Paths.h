@@ -20,6 +20,23 @@ std::string FolderPrefix(const std::string& folder, const CodePage& codePage);
 // slash and colon; otherwise empty.
 std::string Extension(const std::string& fileName, const CodePage& codePage);
 
-// The system's error text without its closing full stops, blanks and control
-// characters.
-std::string TrimErrorText(std::string text);
+// A text from a drive root ("C:\...") or a share ("\\...").
+bool IsFromDriveRoot(std::string_view text);
+bool IsShare(std::string_view text);
+
+// The length of "\\server\share" at the start of a share path, or 0.
+std::size_t ShareRootLength(const std::string& path);
+
+std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage);
+
+// The folder that holds the last name of `path`.
+std::string HoldingFolder(const std::string& path, const CodePage& codePage);
+
+// The characters after the last backslash of `ruta`; all of it without one.
+std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage);
+
+// Whether a listed name names one entry of its own folder as a path: not
+// empty nor a dot entry, without a separator, a drive colon or a wildcard.
+// No stored Windows name holds one; a name converted from one the code page
+// cannot hold can ('?').
+bool IsPlainName(std::string_view name, const CodePage& codePage);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "FileOps.h"
+#include "Paths.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ constexpr std::string_view kDevice = "\\\\.\\";
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
-bool IsDriveRoot(std::string_view text) {
-    return text.size() >= 3 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
-           text[1] == ':' && text[2] == '\\';
-}
-
 // Where the names below the root begin in a full path: after "C:\",
 // "\\server\share\", "\\?\C:\" or "\\?\UNC\server\share\".
 std::size_t NamesStart(const std::string& full) {
@@ -24,10 +20,10 @@ std::size_t NamesStart(const std::string& full) {
     if (StartsWith(full, kExtendedShare)) {
         at = kExtendedShare.size();
     } else if (StartsWith(full, kExtended) || StartsWith(full, kDevice)) {
-        return IsDriveRoot(std::string_view(full).substr(kExtended.size())) ? kExtended.size() + 3 : full.size();
-    } else if (IsDriveRoot(full)) {
+        return IsFromDriveRoot(std::string_view(full).substr(kExtended.size())) ? kExtended.size() + 3 : full.size();
+    } else if (IsFromDriveRoot(full)) {
         return 3;
-    } else if (StartsWith(full, "\\\\")) {
+    } else if (IsShare(full)) {
         at = 2;
     } else {
         return full.size();
@@ -135,8 +131,8 @@ std::string Climb(const std::string& folder, std::size_t count, const CodePage& 
 
 std::string ExtendedLength(const std::string& full) {
     if (StartsWith(full, kExtended) || StartsWith(full, kDevice)) return full;
-    if (IsDriveRoot(full)) return std::string(kExtended) + full;
-    if (StartsWith(full, "\\\\")) return std::string(kExtendedShare) + full.substr(2);
+    if (IsFromDriveRoot(full)) return std::string(kExtended) + full;
+    if (IsShare(full)) return std::string(kExtendedShare) + full.substr(2);
     return full;
 }
 

@@ -8,6 +8,7 @@
 
 #include "RunHelpers.h"
 #include "copy/Paths.h"
+#include "copy/RunTexts.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(DoubleByteTest, LeadBytesOfCodePage932) {
 TEST_F(DoubleByteTest, TrailBytesAreNeverBackslashes) {
     // The system's own text for a missing file, in Japanese: it ends in the
     // ideographic full stop, which the trimming leaves.
-    const std::string notFound = TrimErrorText(fs.ErrorText(ERROR_FILE_NOT_FOUND));
+    const std::string notFound = runtext::TrimErrorText(fs.ErrorText(ERROR_FILE_NOT_FOUND));
     ASSERT_GE(notFound.size(), 2u);
     EXPECT_EQ(notFound.substr(notFound.size() - 2), "\x81\x42");
     EXPECT_NE(notFound, "File not found");

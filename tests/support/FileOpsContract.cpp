@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "copy/Paths.h"
+#include "copy/RunTexts.h"
 
 void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
     if (equal) {
@@ -229,10 +230,10 @@ TEST_P(FileOpsContract, GivesTheSystemsErrorTextAndNothingForAnUnknownCode) {
         SCOPED_TRACE(row.code);
         const std::string raw = Fs().ErrorText(row.code);
         EXPECT_EQ(raw, std::string(row.text) + ".\r\n");
-        EXPECT_EQ(TrimErrorText(raw), row.text);
+        EXPECT_EQ(runtext::TrimErrorText(raw), row.text);
     }
     EXPECT_EQ(Fs().ErrorText(0x2FFFFFFF), "");
-    EXPECT_EQ(TrimErrorText(Fs().ErrorText(0x2FFFFFFF)), "");
+    EXPECT_EQ(runtext::TrimErrorText(Fs().ErrorText(0x2FFFFFFF)), "");
 }
 
 TEST_P(FileOpsContract, ComparesIgnoringCaseAndTheSortKeysAgree) {

@@ -6,10 +6,6 @@
 #include "MemFileSystem.h"
 #include "rtl/Exceptions.h"
 
-namespace {
-const char kOutOfRange[] = "Propiedad TProgressBar fuera de rango";
-}
-
 RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const std::vector<CopyCall>* copies)
     : folder(std::move(folderText)), fileName(std::move(fileNameText)), copies_(copies) {
     if (copies_ != nullptr) copiesSeen_ = copies_->size();
@@ -45,7 +41,7 @@ void RecordingWindow::AddLogLine(const std::string& line) {
 
 void RecordingWindow::SetPanelText(int panel, const std::string& text) {
     Record("panel " + std::to_string(panel) + ": " + text);
-    if (panel != 0 && panel != 1) throw std::out_of_range("the status bar has two panels");
+    if (panel != kCountsPanel && panel != kActionPanel) throw std::out_of_range("the status bar has two panels");
     panels[panel] = text;
     if (onPanelText) onPanelText(panel, text);
 }
@@ -55,7 +51,7 @@ void RecordingWindow::RepaintStatusBar() { Record("repaint status"); }
 void RecordingWindow::SetProgressMin(int value) {
     if (value > max) {
         Record("min " + std::to_string(value) + " refused");
-        throw EInvalidOperation(kOutOfRange);
+        throw EInvalidOperation(kProgressOutOfRange);
     }
     Record("min " + std::to_string(value));
     min = value;
@@ -64,7 +60,7 @@ void RecordingWindow::SetProgressMin(int value) {
 void RecordingWindow::SetProgressMax(int value) {
     if (value < min) {
         Record("max " + std::to_string(value) + " refused");
-        throw EInvalidOperation(kOutOfRange);
+        throw EInvalidOperation(kProgressOutOfRange);
     }
     Record("max " + std::to_string(value));
     max = value;

@@ -8,6 +8,7 @@
 #include "MemPaths.h"
 #include "copy/Listing.h"
 #include "copy/Paths.h"
+#include "copy/RunTexts.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(TrimErrorText, CutsClosingFullStopsBlanksAndControlCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(TrimErrorText(c.input), c.expected);
+        EXPECT_EQ(runtext::TrimErrorText(c.input), c.expected);
     }
 }
 

@@ -155,8 +155,12 @@ std::string Win32FileOps::ErrorText(std::uint32_t code) {
 // told to take the process's: under the UTF-8 code page "ABC" would sort
 // after "\xC3\xA9t\xC3\xA9" read as code page 1252.
 int Win32FileOps::CompareNoCase(const std::string& a, const std::string& b) {
-    const int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | LOCALE_USE_CP_ACP, a.data(), static_cast<int>(a.size()),
+    const int result = CompareStringA(locale_, NORM_IGNORECASE | LOCALE_USE_CP_ACP, a.data(), static_cast<int>(a.size()),
                                       b.data(), static_cast<int>(b.size()));
+    // A comparison that fails reads as the order of the bytes: still an
+    // order, so that the sort stays well defined, and "equal" only for the
+    // same bytes, so that no name is taken for another.
+    if (result == 0) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
     return result - CSTR_EQUAL;
 }
 
@@ -171,11 +175,11 @@ bool Win32FileOps::SortKey(const std::string& name, std::string& key) {
         return true;
     }
     key.resize(name.size() * 4 + 16);
-    int size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, key.data(), static_cast<int>(key.size()));
+    int size = LCMapStringA(locale_, flags, name.data(), length, key.data(), static_cast<int>(key.size()));
     if (size == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, nullptr, 0);
+        size = LCMapStringA(locale_, flags, name.data(), length, nullptr, 0);
         key.resize(static_cast<std::size_t>(size > 0 ? size : 0));
-        size = LCMapStringA(LOCALE_USER_DEFAULT, flags, name.data(), length, key.data(), size);
+        size = LCMapStringA(locale_, flags, name.data(), length, key.data(), size);
     }
     if (size <= 0) {
         key.clear();

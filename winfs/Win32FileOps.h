@@ -4,10 +4,14 @@
 // extended-length paths of the run.
 #pragma once
 
+#include <cstdint>
+
 #include "copy/FileOps.h"
 
 class Win32FileOps final : public FileOps {
 public:
+    // The comparisons and sort keys of the user's locale; tests name another.
+    explicit Win32FileOps(std::uint32_t locale = kUserLocale) : locale_(locale) {}
     std::string CurrentFolder() override;
     bool FullPath(const std::string& path, std::string& full) override;
     bool EnterFolder(const std::string& path) override;
@@ -24,4 +28,10 @@ public:
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
     bool IsLeadByte(unsigned char byte) override;
+
+    // LOCALE_USER_DEFAULT.
+    static constexpr std::uint32_t kUserLocale = 0x0400;
+
+private:
+    std::uint32_t locale_;
 };

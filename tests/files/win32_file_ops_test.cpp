@@ -45,4 +45,22 @@ TEST(Win32CompareNoCase, OrdersAsTheUsersLocale) {
     }
 }
 
+TEST(Win32CompareNoCase, AComparisonTheSystemRefusesReadsAsTheByteOrder) {
+    // A locale the system does not know makes every comparison and sort key
+    // fail; the listing must still get an order, and no two names equal.
+    Win32FileOps fs(0x7FFF0000);
+    ASSERT_EQ(CompareStringA(0x7FFF0000, NORM_IGNORECASE, "a", 1, "b", 1), 0) << "the locale is known after all";
+    std::string key;
+    EXPECT_FALSE(fs.SortKey("a", key)) << "so the listing compares instead";
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } rows[] = {{"B", "a", false}, {"a", "b", false}, {"abc", "abd", false}, {"x", "x", true}, {"ab", "abc", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
+        ExpectOrder(fs, row.a, row.b, row.equal);
+    }
+}
+
 }  // namespace

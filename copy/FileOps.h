@@ -92,18 +92,7 @@ public:
     // the locale merely sorts as equal (another normalisation form, a soft
     // hyphen elsewhere) are not the same.
     virtual bool SameNameIgnoringCase(const std::string& a, const std::string& b) = 0;
-    // Whether a byte begins a double-byte character in the ANSI code page.
-    virtual bool IsLeadByte(unsigned char byte) = 0;
-
-    // The lead bytes as one value for the text rules. ASCII bytes never
-    // begin a character of two in an ANSI code page, so only the upper half
-    // is asked.
-    CodePage LeadBytes() {
-        CodePage codePage;
-        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-            const auto b = static_cast<unsigned char>(byte);
-            if (IsLeadByte(b)) codePage.AddLeadBytes(b, b);
-        }
-        return codePage;
-    }
+    // Which bytes begin a double-byte character in the ANSI code page, as
+    // one value for the text rules: asked once per run.
+    virtual CodePage LeadBytes() = 0;
 };

@@ -197,4 +197,12 @@ bool Win32FileOps::SameNameIgnoringCase(const std::string& a, const std::string&
            CSTR_EQUAL;
 }
 
-bool Win32FileOps::IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+CodePage Win32FileOps::LeadBytes() {
+    // ASCII bytes never begin a character of two in an ANSI code page.
+    CodePage codePage;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (IsDBCSLeadByte(b)) codePage.AddLeadBytes(b, b);
+    }
+    return codePage;
+}

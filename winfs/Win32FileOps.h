@@ -27,7 +27,7 @@ public:
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
-    bool IsLeadByte(unsigned char byte) override;
+    CodePage LeadBytes() override;
 
     // LOCALE_USER_DEFAULT.
     static constexpr std::uint32_t kUserLocale = 0x0400;

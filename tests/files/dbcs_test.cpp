@@ -37,7 +37,7 @@ TEST_F(DoubleByteTest, LeadBytesOfCodePage932) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.byte));
-        EXPECT_EQ(fs.IsLeadByte(row.byte), row.lead);
+        EXPECT_EQ(fs.LeadBytes().IsLeadByte(row.byte), row.lead);
     }
 }
 

@@ -476,4 +476,4 @@ bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
 
 bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) { return ascii::EqualNoCase(a, b); }
 
-bool MemFileSystem::IsLeadByte(unsigned char byte) { return codePage_.IsLeadByte(byte); }
+CodePage MemFileSystem::LeadBytes() { return codePage_; }

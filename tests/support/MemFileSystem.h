@@ -29,7 +29,7 @@
 //   letter case.
 // - ListEntries hands out the stored names, unless HandOutNamesAs says how
 //   a conversion to the code page renders them.
-// - IsLeadByte is false for every byte until lead-byte ranges are added.
+// - LeadBytes holds no byte until lead-byte ranges are added.
 //
 // Setting-up calls throw std::invalid_argument for a path they cannot use.
 #pragma once
@@ -134,7 +134,7 @@ public:
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
-    bool IsLeadByte(unsigned char byte) override;
+    CodePage LeadBytes() override;
 
 private:
     struct Node;

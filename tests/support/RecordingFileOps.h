@@ -45,7 +45,7 @@ public:
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
         return inner_.SameNameIgnoringCase(a, b);
     }
-    bool IsLeadByte(unsigned char byte) override { return inner_.IsLeadByte(byte); }
+    CodePage LeadBytes() override { return inner_.LeadBytes(); }
 
 private:
     FileOps& inner_;

@@ -135,12 +135,12 @@ TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {
     std::string key = "stale";
     EXPECT_FALSE(fs.SortKey("alfa", key)) << "no keys until asked for";
     EXPECT_EQ(key, "");
-    EXPECT_FALSE(fs.IsLeadByte(0x83));
+    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x83));
     fs.UseCodePage932();
-    EXPECT_TRUE(fs.IsLeadByte(0x83));
-    EXPECT_TRUE(fs.IsLeadByte(0xFC));
-    EXPECT_FALSE(fs.IsLeadByte(0xA0));
-    EXPECT_FALSE(fs.IsLeadByte('\\'));
+    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x83));
+    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0xFC));
+    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0xA0));
+    EXPECT_FALSE(fs.LeadBytes().IsLeadByte('\\'));
     EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x81));
     EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x80));
 }

@@ -11,6 +11,7 @@
 #include "rtl/Exceptions.h"
 #include "copy/CopyRun.h"
 #include "vcl/Application.h"
+#include "vcl/Text.h"
 #include "winfs/Win32FileOps.h"
 
 TformMenuPrincipal* formMenuPrincipal = nullptr;
@@ -102,7 +103,7 @@ TformMenuPrincipal::TformMenuPrincipal() {
     Splitter1.Create(*this, DeclaredRow(IDC_SPLITTER1), GroupBox1);
     Splitter1.cursor = LoadCursorA(nullptr, IDC_SIZENS);
     LWEB.Create(*this, DeclaredRow(IDC_LWEB),
-                FromUtf8("Más aplicaciones y nuevas versiones en ") + vcl::FromAnsi(kWebAddress),
+                FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
                 SS_CENTER | SS_NOTIFY);
     LWEB.color = RGB(0, 0, 255);
     LWEB.cursor = LoadCursorA(nullptr, IDC_HAND);

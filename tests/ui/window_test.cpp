@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui_support.h"
+#include "vcl/Text.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "rtl/Exceptions.h"
 #include "vcl/Forms.h"
 #include "vcl/StartupError.h"
+#include "vcl/SystemFunction.h"
 #include "vcl/Text.h"
 
 namespace vcl {
@@ -88,10 +89,7 @@ ShowBoxFunc ShowBox = DefaultShowBox;
 void RestrictDllSearch() {
     // Resolved at run time: older systems lack it, and then the safe search
     // mode of the system is all there is.
-    using SetDirs = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (!kernel) return;
-    auto set = reinterpret_cast<SetDirs>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    const auto set = SystemFunction<BOOL(WINAPI*)(DWORD)>(L"kernel32.dll", "SetDefaultDllDirectories");
     if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
     SetDllDirectoryW(L"");
 }

@@ -9,6 +9,8 @@
 #include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"
+#include "vcl/Dpi.h"
+#include "vcl/SystemFunction.h"
 
 namespace vcl {
 
@@ -38,16 +40,12 @@ HFONT StatusFont(int dpi) {
     HFONT& font = fonts[dpi];
     if (font) return font;
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    static const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, static_cast<UINT>(dpi))) {
         if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
-        HDC screen = GetDC(nullptr);
-        const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        metrics.lfStatusFont.lfHeight = RescaleValue(metrics.lfStatusFont.lfHeight, systemDpi, dpi);
+        metrics.lfStatusFont.lfHeight = RescaleValue(metrics.lfStatusFont.lfHeight, ScreenDpi(), dpi);
     }
     font = CreateFontIndirectW(&metrics.lfStatusFont);
     return font;
@@ -148,10 +146,15 @@ void TContainer::RouteNotificationsTo(TControl* control) {
     if (parent_) parent_->RouteNotificationsTo(control);
 }
 
+void TContainer::SetUpContainer(int dpi, HFONT font, int width96) {
+    dpi_ = dpi;
+    font_ = font;
+    width96_ = width96;
+}
+
 void TContainer::ChangeChildrenDpi(int newDpi, HFONT font) {
     const int oldDpi = dpi_;
-    dpi_ = newDpi;
-    font_ = font;
+    SetUpContainer(newDpi, font, width96_);
     for (TControl* child : children_) child->ChangeDpi(oldDpi, newDpi);
     Realign();
 }
@@ -310,9 +313,7 @@ std::string TStatusBar::PanelText(int panel) const {
 
 void TGroupBox::Create(TContainer& parent, const Declared& place) {
     RegisterOwnClass(L"TGroupBox", GetSysColorBrush(COLOR_BTNFACE));
-    dpi_ = parent.Dpi();
-    font_ = parent.Font();
-    width96_ = place.bounds.width;
+    SetUpContainer(parent.Dpi(), parent.Font(), place.bounds.width);
     redrawWholeOnResize_ = true;
     CreateChild(parent, place, L"TGroupBox", L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
                 CreationParameter());

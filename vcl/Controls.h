@@ -112,6 +112,9 @@ public:
     virtual void RouteNotificationsTo(TControl* control);
 
 protected:
+    // The container's resolution, font and declared (96-DPI) client width,
+    // which its children are placed by.
+    void SetUpContainer(int dpi, HFONT font, int width96);
     // Takes the new resolution and font and places every child again.
     void ChangeChildrenDpi(int newDpi, HFONT font);
 

@@ -44,15 +44,14 @@ public:
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
-    // size, and the form's 8-point "Microsoft Sans Serif" font at the screen's DPI.
+    // size, and the form's font, at the window's resolution.
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
-    // A font of the given point size at the form's resolution.
-    HFONT CreatePointFont(const wchar_t* face, int points);
-    HFONT CreatePointFont(const wchar_t* face, int points, int dpi);
     // A tooltip over the control, when the application shows hints.
     void AddHint(TControl& control, const std::wstring& text);
 
 private:
+    // The form's font at a resolution, deleted with the form.
+    HFONT CreateFormFont(int dpi);
     void RestoreFocus();
     // The program's icon at the window's resolution, large and small.
     void LoadIcons();

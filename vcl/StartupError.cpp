@@ -10,6 +10,7 @@
 
 #include "rtl/AnsiText.h"
 #include "vcl/Application.h"
+#include "vcl/SystemFunction.h"
 #include "vcl/Text.h"
 
 namespace vcl {
@@ -79,8 +80,8 @@ const RaiseFunctions& Raisers() {
 #if defined(_MSC_VER)
         // In the C++ run-time DLL; a rethrow passes it no object.
         for (const wchar_t* dll : {L"vcruntime140.dll", L"vcruntime140d.dll"}) {
-            if (HMODULE crt = GetModuleHandleW(dll)) {
-                r.start[0] = FunctionStart(reinterpret_cast<std::uintptr_t>(GetProcAddress(crt, "_CxxThrowException")));
+            if (const auto raise = SystemFunction<void (*)()>(dll, "_CxxThrowException")) {
+                r.start[0] = FunctionStart(reinterpret_cast<std::uintptr_t>(raise));
                 break;
             }
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui_support.h"
+#include "vcl/SystemFunction.h"
 #include "vcl/Text.h"
 
 namespace {
@@ -119,8 +120,7 @@ TEST_F(MainWindowGeometry, IconsAtTheWindowsResolution) { ExpectIconsAt(form->Ha
 // client area as the layout scales it, in the frame of that resolution.
 TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    const auto adjust = vcl::SystemFunction<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
     const int w = vcl::ScaleValue(kClientWidth, Dpi());
     const int h = vcl::ScaleValue(kClientHeight, Dpi());
     struct Row {

@@ -287,8 +287,8 @@ void TStatusBar::Create(TContainer& parent, const Declared& place, const std::ve
 void TStatusBar::SetParts(int dpi) {
     std::vector<int> edges;
     int right = 0;
-    for (std::size_t i = 0; i + 1 < panelWidths96_.size(); ++i) {
-        right += panelWidths96_[i];
+    for (int width : panelWidths96_) {
+        right += width;
         edges.push_back(ScaleValue(right, dpi));
     }
     edges.push_back(-1);

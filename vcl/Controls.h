@@ -192,7 +192,9 @@ public:
 // and a size grip.
 class TStatusBar : public TControl {
 public:
-    // Panel widths at 96 DPI; the last panel always reaches the right end.
+    // Panels of the given widths at 96 DPI, and after them one more that
+    // takes the rest of the bar: the system gives the last panel all the
+    // width that is left, whatever width it is given.
     void Create(TContainer& parent, const Declared& place, const std::vector<int>& panelWidths96);
     void SetPanelText(int panel, const std::wstring& text) {
         SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.c_str()));

@@ -1,6 +1,8 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"
@@ -109,6 +111,18 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     RECT client{};
     GetClientRect(handle_, &client);
     bounds = Rect{0, 0, client.right, client.bottom};
+}
+
+void TForm::CreateControls(std::span<const Declared> rows,
+                           const std::function<TControl&(const Declared&, TContainer&)>& create) {
+    std::map<int, TContainer*> containers{{0, this}};
+    for (const Declared& row : rows) {
+        const auto parent = containers.find(row.parentId);
+        if (parent == containers.end() || !parent->second)
+            throw Exception("Control sin contenedor: " + std::to_string(row.id));
+        TControl& control = create(row, *parent->second);
+        containers[row.id] = dynamic_cast<TContainer*>(&control);
+    }
 }
 
 void TForm::LoadIcons() {

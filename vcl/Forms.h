@@ -3,6 +3,8 @@
 // it is created. It hands its children's notifications back to them.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,13 @@ protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
     // size, and the form's font, at the window's resolution.
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
+    // Creates the controls declared in `rows`, in their order (which is the
+    // z-order), each in the container that its row names as parent (0: the
+    // form): `create` makes the control of one row in the parent it is
+    // given, and returns it. A parent that is not a container declared
+    // before the row is an error.
+    void CreateControls(std::span<const Declared> rows,
+                        const std::function<TControl&(const Declared&, TContainer&)>& create);
     // A tooltip over the control, when the application shows hints.
     void AddHint(TControl& control, const std::wstring& text);
 

@@ -39,17 +39,13 @@ public:
     HWND Handle() const { return handle_; }
     TContainer* Parent() const { return parent_; }
 
-    // Layout settings, read by the parent's realignment; Create takes align
-    // and anchor from the control's declared place.
-    Align align = Align::None;
-    bool anchorRight = false;
-    int rightMargin = 0;
-    Rect bounds;
+    // The layout settings that the parent's realignment reads: how the
+    // control follows the parent's size, and its rectangle in the parent's
+    // client area. Only moving the control changes them.
+    const LayoutItem& Layout() const { return layout_; }
+    const Rect& Bounds() const { return layout_.bounds; }
     // The cursor over the control; null for the class's own.
     HCURSOR cursor = nullptr;
-    // The height is the user's (a splitter drags it): a change of resolution
-    // scales the current height instead of the declared one.
-    bool userHeight = false;
 
     // Moves the control; one whose drawing depends on its size is drawn
     // again whole when its size changes.
@@ -79,10 +75,19 @@ protected:
 
     HWND handle_ = nullptr;
     TContainer* parent_ = nullptr;
-    Rect declared96_;
     // Set by controls that paint text or frames laid out across their whole
     // size: a resize must not keep any of their old pixels.
     bool redrawWholeOnResize_ = false;
+
+private:
+    // The splitter hands the height of the band above it to the user.
+    friend class TSplitter;
+
+    Declared declared_;
+    LayoutItem layout_;
+    // The height is the user's (a splitter drags it): a change of resolution
+    // scales the current height instead of the declared one.
+    bool userHeight_ = false;
 };
 
 // A window of one of our own classes.

@@ -108,9 +108,6 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     }
     SetUpContainer(dpi, CreateFormFont(dpi), clientWidth96);
     LoadIcons();
-    RECT client{};
-    GetClientRect(handle_, &client);
-    bounds = Rect{0, 0, client.right, client.bottom};
 }
 
 void TForm::CreateControls(std::span<const Declared> rows,

@@ -48,7 +48,6 @@ public:
     HWND Handle() const { return handle_; }
     HICON Icon() const { return icon_; }
     HICON SmallIcon() const { return smallIcon_; }
-    bool ShowHint() const { return showHint_; }
 
     // Creates a form of class F into `ref`; the first form becomes the main
     // form. A failure leaves `ref` empty and reaches the caller.
@@ -91,7 +90,6 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::wstring title_;
-    bool showHint_ = true;
     bool minimized_ = false;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -432,9 +432,6 @@ LRESULT TSplitter::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != handle_) EndDrag(false);
         return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) EndDrag(false);
-        return 0;
     default:
         return DefWindowProcW(handle_, msg, wParam, lParam);
     }

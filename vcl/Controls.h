@@ -229,10 +229,10 @@ class TSplitter : public TCustomWindow {
 public:
     void Create(TContainer& parent, const Declared& place, TControl& above);
     int minSize = 30;
-    bool Dragging() const { return dragging_; }
     void CancelDrag();
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // The splitter being dragged, if any (Escape cancels it).
+    // The splitter being dragged, if any: the form takes every Escape and
+    // cancels the drag with it.
     static TSplitter* Active() { return active_; }
 
 private:

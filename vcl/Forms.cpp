@@ -167,7 +167,6 @@ void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
 }
 
 void TForm::AddHint(TControl& control, const std::wstring& text) {
-    if (Application && !Application->ShowHint()) return;
     if (!tooltip_) {
         tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,

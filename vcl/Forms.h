@@ -55,7 +55,7 @@ protected:
     // before the row is an error.
     void CreateControls(std::span<const Declared> rows,
                         const std::function<TControl&(const Declared&, TContainer&)>& create);
-    // A tooltip over the control, when the application shows hints.
+    // A tooltip over the control.
     void AddHint(TControl& control, const std::wstring& text);
 
 private:

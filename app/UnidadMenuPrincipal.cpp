@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ControlIds.h"
 #include "rtl/AnsiText.h"
@@ -95,52 +96,42 @@ TformMenuPrincipal::TformMenuPrincipal() {
     AddHint(bIniciar, FromUtf8("Copia/Mueve los ficheros de las subcarpetas a un nivel anterior"));
 }
 
+namespace {
+
+// Creates `control` from its row in `parent`, with the arguments of its kind.
+template <class Control, class... Args>
+vcl::TControl& Created(Control& control, vcl::TContainer& parent, const vcl::Declared& row, Args&&... args) {
+    control.Create(parent, row, std::forward<Args>(args)...);
+    return control;
+}
+
+}  // namespace
+
 vcl::TControl& TformMenuPrincipal::CreateControl(const vcl::Declared& row, vcl::TContainer& parent) {
     using vcl::FromUtf8;
     switch (row.id) {
-    case IDC_GROUPBOX1:
-        GroupBox1.Create(parent, row);
-        return GroupBox1;
-    case IDC_LABEL1:
-        Label1.Create(parent, row, L"Carpeta", SS_LEFT);
-        return Label1;
-    case IDC_TXTCARPETA:
-        txtCarpeta.Create(parent, row);
-        return txtCarpeta;
-    case IDC_LABEL2:
-        Label2.Create(parent, row, L"Fichero", SS_LEFT);
-        return Label2;
-    case IDC_TXTNOMBREFICHERO:
-        txtNombreFichero.Create(parent, row);
-        return txtNombreFichero;
-    case IDC_BINICIAR:
-        bIniciar.Create(parent, row, FromUtf8("&Iniciar proceso"));
-        return bIniciar;
+    case IDC_GROUPBOX1: return Created(GroupBox1, parent, row);
+    case IDC_LABEL1: return Created(Label1, parent, row, L"Carpeta", SS_LEFT);
+    case IDC_TXTCARPETA: return Created(txtCarpeta, parent, row);
+    case IDC_LABEL2: return Created(Label2, parent, row, L"Fichero", SS_LEFT);
+    case IDC_TXTNOMBREFICHERO: return Created(txtNombreFichero, parent, row);
+    case IDC_BINICIAR: return Created(bIniciar, parent, row, FromUtf8("&Iniciar proceso"));
     case IDC_STATICTEXT1:
-        StaticText1.Create(parent, row,
-                           FromUtf8("Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que "
-                                    "tengan dentro a una carpeta anterior con el nombre de la subcarpeta"));
-        return StaticText1;
-    case IDC_BP:
-        bp.Create(parent, row);
-        return bp;
-    case IDC_TXTRESULTADO:
-        txtResultado.Create(parent, row);
-        return txtResultado;
-    case IDC_SPLITTER1:
-        Splitter1.Create(parent, row, GroupBox1);
-        return Splitter1;
+        return Created(StaticText1, parent, row,
+                       FromUtf8("Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que "
+                                "tengan dentro a una carpeta anterior con el nombre de la subcarpeta"));
+    case IDC_BP: return Created(bp, parent, row);
+    case IDC_TXTRESULTADO: return Created(txtResultado, parent, row);
+    case IDC_SPLITTER1: return Created(Splitter1, parent, row, GroupBox1);
     case IDC_LWEB:
-        LWEB.Create(parent, row, FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
-                    SS_CENTER | SS_NOTIFY);
-        return LWEB;
+        return Created(LWEB, parent, row,
+                       FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
+                       SS_CENTER | SS_NOTIFY);
     case IDC_BE:
         // Panels of 90 and 50: the second, the last, takes the rest of the
         // bar whatever width it is given, so only the first width is passed.
-        be.Create(parent, row, {90});
-        return be;
-    default:
-        throw Exception("Control sin declarar: " + std::to_string(row.id));
+        return Created(be, parent, row, std::vector<int>{90});
+    default: throw Exception("Control sin declarar: " + std::to_string(row.id));
     }
 }
 

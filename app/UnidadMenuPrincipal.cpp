@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/ControlIds.h"
 #include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "copy/CopyRun.h"
 #include "vcl/Application.h"
+#include "vcl/Text.h"
 #include "winfs/Win32FileOps.h"
 
 TformMenuPrincipal* formMenuPrincipal = nullptr;
@@ -21,28 +23,24 @@ ShellOpenFunc ShellOpen = ShellExecuteA;
 
 using vcl::Align;
 
-const DeclaredControl kDeclaredControls[12] = {
-    {{IDC_GROUPBOX1, Align::Top, false, {0, 0, 486, 145}}, 0},
-    {{IDC_LABEL1, Align::None, false, {16, 16, 37, 13}}, IDC_GROUPBOX1},
-    {{IDC_TXTCARPETA, Align::None, true, {57, 15, 424, 21}}, IDC_GROUPBOX1},
-    {{IDC_LABEL2, Align::None, false, {17, 41, 35, 13}}, IDC_GROUPBOX1},
-    {{IDC_TXTNOMBREFICHERO, Align::None, true, {57, 39, 424, 21}}, IDC_GROUPBOX1},
-    {{IDC_BINICIAR, Align::None, false, {5, 105, 127, 34}}, IDC_GROUPBOX1},
-    {{IDC_STATICTEXT1, Align::None, true, {5, 68, 474, 32}}, IDC_GROUPBOX1},
-    {{IDC_BP, Align::None, true, {136, 114, 343, 17}}, IDC_GROUPBOX1},
-    {{IDC_TXTRESULTADO, Align::Client, false, {0, 149, 486, 177}}, 0},
-    {{IDC_SPLITTER1, Align::Top, false, {0, 145, 486, 4}}, 0},
-    {{IDC_LWEB, Align::Bottom, false, {0, 326, 486, 14}}, 0},
-    {{IDC_BE, Align::Bottom, false, {0, 340, 486, 19}}, 0},
-};
-
-const DeclaredControl& DeclaredRow(int id) {
-    for (const DeclaredControl& c : kDeclaredControls)
-        if (c.id == id) return c;
-    throw Exception("Control sin declarar: " + std::to_string(id));
-}
-
 namespace {
+
+// Creation order is the z-order: each label just before its field, so that
+// a screen reader names the field after it.
+const vcl::Declared kDeclaredControls[] = {
+    {IDC_GROUPBOX1, 0, Align::Top, false, {0, 0, 486, 145}},
+    {IDC_LABEL1, IDC_GROUPBOX1, Align::None, false, {16, 16, 37, 13}},
+    {IDC_TXTCARPETA, IDC_GROUPBOX1, Align::None, true, {57, 15, 424, 21}},
+    {IDC_LABEL2, IDC_GROUPBOX1, Align::None, false, {17, 41, 35, 13}},
+    {IDC_TXTNOMBREFICHERO, IDC_GROUPBOX1, Align::None, true, {57, 39, 424, 21}},
+    {IDC_BINICIAR, IDC_GROUPBOX1, Align::None, false, {5, 105, 127, 34}},
+    {IDC_STATICTEXT1, IDC_GROUPBOX1, Align::None, true, {5, 68, 474, 32}},
+    {IDC_BP, IDC_GROUPBOX1, Align::None, true, {136, 114, 343, 17}},
+    {IDC_TXTRESULTADO, 0, Align::Client, false, {0, 149, 486, 177}},
+    {IDC_SPLITTER1, 0, Align::Top, false, {0, 145, 486, 4}},
+    {IDC_LWEB, 0, Align::Bottom, false, {0, 326, 486, 14}},
+    {IDC_BE, 0, Align::Bottom, false, {0, 340, 486, 19}},
+};
 
 // Posted to the window when the log has lines gathered; it arrives once the
 // window is back in its message loop.
@@ -79,38 +77,62 @@ std::string ProgramFolder() {
 
 }  // namespace
 
+std::span<const vcl::Declared> DeclaredControls() { return kDeclaredControls; }
+
 TformMenuPrincipal::TformMenuPrincipal() {
     using vcl::FromUtf8;
     CreateForm(L"Quorvane", kClientWidth, kClientHeight);
-
-    // Creation order is the z-order: each label just before its field, so
-    // that a screen reader names the field after it.
-    GroupBox1.Create(*this, DeclaredRow(IDC_GROUPBOX1));
-    Label1.Create(GroupBox1, DeclaredRow(IDC_LABEL1), L"Carpeta", SS_LEFT);
-    txtCarpeta.Create(GroupBox1, DeclaredRow(IDC_TXTCARPETA));
-    Label2.Create(GroupBox1, DeclaredRow(IDC_LABEL2), L"Fichero", SS_LEFT);
-    txtNombreFichero.Create(GroupBox1, DeclaredRow(IDC_TXTNOMBREFICHERO));
-    bIniciar.Create(GroupBox1, DeclaredRow(IDC_BINICIAR), FromUtf8("&Iniciar proceso"));
+    CreateControls(DeclaredControls(), [this](const vcl::Declared& row, vcl::TContainer& parent) -> vcl::TControl& {
+        return CreateControl(row, parent);
+    });
     bIniciar.cursor = LoadCursorA(nullptr, IDC_HAND);
     bIniciar.OnClick = [this](vcl::TObject* sender) { bIniciarClick(sender); };
-    StaticText1.Create(GroupBox1, DeclaredRow(IDC_STATICTEXT1),
-                       FromUtf8("Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que "
-                                "tengan dentro a una carpeta anterior con el nombre de la subcarpeta"));
-    bp.Create(GroupBox1, DeclaredRow(IDC_BP));
-
-    txtResultado.Create(*this, DeclaredRow(IDC_TXTRESULTADO));
-    Splitter1.Create(*this, DeclaredRow(IDC_SPLITTER1), GroupBox1);
     Splitter1.cursor = LoadCursorA(nullptr, IDC_SIZENS);
-    LWEB.Create(*this, DeclaredRow(IDC_LWEB),
-                FromUtf8("Más aplicaciones y nuevas versiones en ") + vcl::FromAnsi(kWebAddress),
-                SS_CENTER | SS_NOTIFY);
     LWEB.color = RGB(0, 0, 255);
     LWEB.cursor = LoadCursorA(nullptr, IDC_HAND);
     LWEB.OnClick = [this](vcl::TObject* sender) { LWEBClick(sender); };
-    be.Create(*this, DeclaredRow(IDC_BE), {90, 50});
 
     SetTabOrder({&txtCarpeta, &txtNombreFichero, &bIniciar, &txtResultado});
     AddHint(bIniciar, FromUtf8("Copia/Mueve los ficheros de las subcarpetas a un nivel anterior"));
+}
+
+namespace {
+
+// Creates `control` from its row in `parent`, with the arguments of its kind.
+template <class Control, class... Args>
+vcl::TControl& Created(Control& control, vcl::TContainer& parent, const vcl::Declared& row, Args&&... args) {
+    control.Create(parent, row, std::forward<Args>(args)...);
+    return control;
+}
+
+}  // namespace
+
+vcl::TControl& TformMenuPrincipal::CreateControl(const vcl::Declared& row, vcl::TContainer& parent) {
+    using vcl::FromUtf8;
+    switch (row.id) {
+    case IDC_GROUPBOX1: return Created(GroupBox1, parent, row);
+    case IDC_LABEL1: return Created(Label1, parent, row, L"Carpeta", SS_LEFT);
+    case IDC_TXTCARPETA: return Created(txtCarpeta, parent, row);
+    case IDC_LABEL2: return Created(Label2, parent, row, L"Fichero", SS_LEFT);
+    case IDC_TXTNOMBREFICHERO: return Created(txtNombreFichero, parent, row);
+    case IDC_BINICIAR: return Created(bIniciar, parent, row, FromUtf8("&Iniciar proceso"));
+    case IDC_STATICTEXT1:
+        return Created(StaticText1, parent, row,
+                       FromUtf8("Recorre todas las subcarpetas de la carpeta seleccionada, mueve el fichero que "
+                                "tengan dentro a una carpeta anterior con el nombre de la subcarpeta"));
+    case IDC_BP: return Created(bp, parent, row);
+    case IDC_TXTRESULTADO: return Created(txtResultado, parent, row);
+    case IDC_SPLITTER1: return Created(Splitter1, parent, row, GroupBox1);
+    case IDC_LWEB:
+        return Created(LWEB, parent, row,
+                       FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
+                       SS_CENTER | SS_NOTIFY);
+    case IDC_BE:
+        // Panels of 90 and 50: the second, the last, takes the rest of the
+        // bar whatever width it is given, so only the first width is passed.
+        return Created(be, parent, row, std::vector<int>{90});
+    default: throw Exception("Control sin declarar: " + std::to_string(row.id));
+    }
 }
 
 TformMenuPrincipal::~TformMenuPrincipal() { DestroyHandle(); }

@@ -3,6 +3,7 @@
 // which the copy run reads its inputs and shows its progress.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "copy/CopyWindow.h"
@@ -21,15 +22,9 @@ extern ShellOpenFunc ShellOpen;
 inline constexpr int kClientWidth = 486;
 inline constexpr int kClientHeight = 359;
 
-// One control of the window as declared at 96 pixels per inch, relative to
-// its parent's client area (parentId 0: the window itself).
-struct DeclaredControl : vcl::Declared {
-    int parentId = 0;
-};
-// Every control of the window, in the order they are created.
-extern const DeclaredControl kDeclaredControls[12];
-// The declared row of a control; an identifier without one is an error.
-const DeclaredControl& DeclaredRow(int id);
+// Every control of the window as declared at 96 pixels per inch, each
+// relative to its parent's client area, in the order they are created.
+std::span<const vcl::Declared> DeclaredControls();
 
 class TformMenuPrincipal : public vcl::TForm, public CopyWindow {
 public:
@@ -74,6 +69,9 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Creates the control of a declared row in `parent`.
+    vcl::TControl& CreateControl(const vcl::Declared& row, vcl::TContainer& parent);
+
     // Lines for the log are gathered and handed over in batches: each
     // hand-over costs time that grows with the text already in the control,
     // and batches that grow with it keep the whole run's cost linear.

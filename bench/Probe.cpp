@@ -9,6 +9,7 @@
 #include "Samples.h"
 #include "app/UnidadMenuPrincipal.h"
 #include "copy/RunTexts.h"
+#include "rtl/AnsiText.h"
 #include "vcl/Application.h"
 
 namespace bench {
@@ -44,7 +45,7 @@ void Probe(const std::string& folder, int n) {
     std::vector<std::string> texts;
     for (int i = 0; i < n; ++i) texts.push_back(prefix + std::to_string(i) + kExtension);
     std::vector<std::wstring> wideTexts;
-    for (const std::string& text : texts) wideTexts.push_back(vcl::FromAnsi(text));
+    for (const std::string& text : texts) wideTexts.push_back(rtl::WideFromAnsi(text));
 
     Record(key + "status", PerCall(n, [&](int i) {
         form.SetPanelText(kActionPanel, texts[static_cast<std::size_t>(i)]);

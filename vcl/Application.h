@@ -25,33 +25,8 @@ class TForm;
 using ShowBoxFunc = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 extern ShowBoxFunc ShowBox;
 
-// The message as the error box shows it: "." appended when the last
-// character (for a double-byte character its lead byte) sorts after ".".
-std::string WithClosingPeriod(const std::string& message);
-
-// Wide text of a UTF-8 literal, and of a byte string in the ANSI code page.
-std::wstring FromUtf8(const std::string& text);
-std::wstring FromAnsi(const std::string& text);
-
 // Restricts the search for DLLs loaded on demand to the system folder.
 void RestrictDllSearch();
-
-// Shows the box of a start-up that failed: caption "Error de la aplicación".
-void ShowStartupError(const char* className, const std::string& message, const void* address);
-
-// While it lives, remembers the address in the program at which the first
-// exception was raised.
-class ExceptionSite {
-public:
-    ExceptionSite();
-    ~ExceptionSite();
-    ExceptionSite(const ExceptionSite&) = delete;
-    ExceptionSite& operator=(const ExceptionSite&) = delete;
-    const void* Address() const;
-
-private:
-    void* handler_ = nullptr;
-};
 
 class TApplication;
 
@@ -73,7 +48,6 @@ public:
     HWND Handle() const { return handle_; }
     HICON Icon() const { return icon_; }
     HICON SmallIcon() const { return smallIcon_; }
-    bool ShowHint() const { return showHint_; }
 
     // Creates a form of class F into `ref`; the first form becomes the main
     // form. A failure leaves `ref` empty and reaches the caller.
@@ -116,7 +90,6 @@ private:
     HICON icon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::wstring title_;
-    bool showHint_ = true;
     bool minimized_ = false;
     TForm* mainForm_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;

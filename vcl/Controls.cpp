@@ -9,6 +9,8 @@
 #include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"
+#include "vcl/Dpi.h"
+#include "vcl/SystemFunction.h"
 
 namespace vcl {
 
@@ -38,16 +40,12 @@ HFONT StatusFont(int dpi) {
     HFONT& font = fonts[dpi];
     if (font) return font;
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    static const auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    static const auto forDpi = SystemFunction<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, static_cast<UINT>(dpi))) {
         if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return nullptr;
-        HDC screen = GetDC(nullptr);
-        const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        metrics.lfStatusFont.lfHeight = RescaleValue(metrics.lfStatusFont.lfHeight, systemDpi, dpi);
+        metrics.lfStatusFont.lfHeight = RescaleValue(metrics.lfStatusFont.lfHeight, ScreenDpi(), dpi);
     }
     font = CreateFontIndirectW(&metrics.lfStatusFont);
     return font;
@@ -83,8 +81,8 @@ HBRUSH PatternBrush() {
 // ---- TControl
 
 void TControl::SetBounds(const Rect& r) {
-    const bool resized = r.width != bounds.width || r.height != bounds.height;
-    bounds = r;
+    const bool resized = r.width != layout_.bounds.width || r.height != layout_.bounds.height;
+    layout_.bounds = r;
     // Without SWP_NOCOPYBITS the system keeps the pixels of the old size and
     // asks for only the uncovered strip: a centred or wrapped text, a frame
     // or the status panels would show old and new drawing side by side.
@@ -93,11 +91,12 @@ void TControl::SetBounds(const Rect& r) {
 }
 
 void TControl::ChangeDpi(int oldDpi, int newDpi) {
-    Placement place = PlaceAtDpi(declared96_, parent_->Width96(), newDpi);
-    if (userHeight) place.bounds.height = RescaleValue(bounds.height, oldDpi, newDpi);
-    rightMargin = place.rightMargin;
+    const LayoutItem item = ItemAtDpi(declared_, parent_->Width96(), newDpi);
+    Rect place = item.bounds;
+    if (userHeight_) place.height = RescaleValue(layout_.bounds.height, oldDpi, newDpi);
+    layout_.rightMargin = item.rightMargin;
     if (parent_->Font()) SetFont(parent_->Font());
-    SetBounds(place.bounds);
+    SetBounds(place);
 }
 
 std::wstring TControl::Caption() const {
@@ -109,15 +108,12 @@ std::wstring TControl::Caption() const {
 void TControl::CreateChild(TContainer& parent, const Declared& declared, const wchar_t* className,
                            const std::wstring& text, DWORD style, DWORD exStyle, void* creationParameter) {
     parent_ = &parent;
-    align = declared.align;
-    anchorRight = declared.anchorRight;
-    declared96_ = declared.bounds;
-    const Placement place = PlaceAtDpi(declared.bounds, parent.Width96(), parent.Dpi());
-    bounds = place.bounds;
-    rightMargin = place.rightMargin;
+    declared_ = declared;
+    layout_ = ItemAtDpi(declared, parent.Width96(), parent.Dpi());
+    const Rect& r = layout_.bounds;
     // A window of our own classes is told its object as it is created.
-    HWND created = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, bounds.left,
-                                   bounds.top, bounds.width, bounds.height, parent.Handle(),
+    HWND created = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                   r.width, r.height, parent.Handle(),
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(declared.id)), Instance(),
                                    creationParameter);
     if (!created) throw Exception("No se puede crear la ventana");
@@ -148,10 +144,15 @@ void TContainer::RouteNotificationsTo(TControl* control) {
     if (parent_) parent_->RouteNotificationsTo(control);
 }
 
+void TContainer::SetUpContainer(int dpi, HFONT font, int width96) {
+    dpi_ = dpi;
+    font_ = font;
+    width96_ = width96;
+}
+
 void TContainer::ChangeChildrenDpi(int newDpi, HFONT font) {
     const int oldDpi = dpi_;
-    dpi_ = newDpi;
-    font_ = font;
+    SetUpContainer(newDpi, font, width96_);
     for (TControl* child : children_) child->ChangeDpi(oldDpi, newDpi);
     Realign();
 }
@@ -161,11 +162,10 @@ void TContainer::Realign() {
     GetClientRect(handle_, &client);
     std::vector<LayoutItem> items;
     items.reserve(children_.size());
-    for (TControl* child : children_)
-        items.push_back(LayoutItem{child->align, child->anchorRight, child->rightMargin, child->bounds});
+    for (TControl* child : children_) items.push_back(child->Layout());
     const std::vector<Rect> rects = ArrangeChildren(client.right, client.bottom, items);
     for (std::size_t i = 0; i < children_.size(); ++i)
-        if (!(rects[i] == children_[i]->bounds)) children_[i]->SetBounds(rects[i]);
+        if (!(rects[i] == children_[i]->Bounds())) children_[i]->SetBounds(rects[i]);
 }
 
 // ---- TLabel, TStaticText
@@ -284,8 +284,8 @@ void TStatusBar::Create(TContainer& parent, const Declared& place, const std::ve
 void TStatusBar::SetParts(int dpi) {
     std::vector<int> edges;
     int right = 0;
-    for (std::size_t i = 0; i + 1 < panelWidths96_.size(); ++i) {
-        right += panelWidths96_[i];
+    for (int width : panelWidths96_) {
+        right += width;
         edges.push_back(ScaleValue(right, dpi));
     }
     edges.push_back(-1);
@@ -310,9 +310,7 @@ std::string TStatusBar::PanelText(int panel) const {
 
 void TGroupBox::Create(TContainer& parent, const Declared& place) {
     RegisterOwnClass(L"TGroupBox", GetSysColorBrush(COLOR_BTNFACE));
-    dpi_ = parent.Dpi();
-    font_ = parent.Font();
-    width96_ = place.bounds.width;
+    SetUpContainer(parent.Dpi(), parent.Font(), place.bounds.width);
     redrawWholeOnResize_ = true;
     CreateChild(parent, place, L"TGroupBox", L"", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
                 CreationParameter());
@@ -362,7 +360,7 @@ TSplitter* TSplitter::active_ = nullptr;
 void TSplitter::Create(TContainer& parent, const Declared& place, TControl& above) {
     RegisterOwnClass(L"TSplitter", GetSysColorBrush(COLOR_BTNFACE));
     above_ = &above;
-    above.userHeight = true;
+    above.userHeight_ = true;
     CreateChild(parent, place, L"TSplitter", L"", WS_CLIPSIBLINGS, 0, CreationParameter());
 }
 
@@ -371,7 +369,8 @@ int TSplitter::MaxSize() const {
     GetClientRect(parent_->Handle(), &client);
     int free = client.bottom;
     for (const TControl* c : parent_->Children())
-        if (c != above_ && (c->align == Align::Top || c->align == Align::Bottom)) free -= c->bounds.height;
+        if (c != above_ && (c->Layout().align == Align::Top || c->Layout().align == Align::Bottom))
+            free -= c->Bounds().height;
     return free - minSize;
 }
 
@@ -379,7 +378,8 @@ void TSplitter::DrawOutline() {
     HWND parent = parent_->Handle();
     HDC dc = GetDCEx(parent, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
     HGDIOBJ old = SelectObject(dc, PatternBrush());
-    PatBlt(dc, bounds.left, above_->bounds.top + newSize_, bounds.width, bounds.height, PATINVERT);
+    const Rect& r = Bounds();
+    PatBlt(dc, r.left, above_->Bounds().top + newSize_, r.width, r.height, PATINVERT);
     SelectObject(dc, old);
     ReleaseDC(parent, dc);
     outlineShown_ = !outlineShown_;
@@ -391,8 +391,8 @@ void TSplitter::EndDrag(bool apply) {
     active_ = nullptr;
     if (outlineShown_) DrawOutline();
     if (GetCapture() == handle_) ReleaseCapture();
-    if (apply && newSize_ != above_->bounds.height) {
-        Rect r = above_->bounds;
+    if (apply && newSize_ != above_->Bounds().height) {
+        Rect r = above_->Bounds();
         r.height = newSize_;
         above_->SetBounds(r);
         parent_->Realign();
@@ -407,7 +407,7 @@ LRESULT TSplitter::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         dragging_ = true;
         active_ = this;
         downY_ = static_cast<short>(HIWORD(lParam));
-        startSize_ = above_->bounds.height;
+        startSize_ = above_->Bounds().height;
         newSize_ = startSize_;
         SetCapture(handle_);
         DrawOutline();
@@ -431,9 +431,6 @@ LRESULT TSplitter::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(handle_, msg, wParam, lParam);
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != handle_) EndDrag(false);
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) EndDrag(false);
         return 0;
     default:
         return DefWindowProcW(handle_, msg, wParam, lParam);

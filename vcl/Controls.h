@@ -39,17 +39,13 @@ public:
     HWND Handle() const { return handle_; }
     TContainer* Parent() const { return parent_; }
 
-    // Layout settings, read by the parent's realignment; Create takes align
-    // and anchor from the control's declared place.
-    Align align = Align::None;
-    bool anchorRight = false;
-    int rightMargin = 0;
-    Rect bounds;
+    // The layout settings that the parent's realignment reads: how the
+    // control follows the parent's size, and its rectangle in the parent's
+    // client area. Only moving the control changes them.
+    const LayoutItem& Layout() const { return layout_; }
+    const Rect& Bounds() const { return layout_.bounds; }
     // The cursor over the control; null for the class's own.
     HCURSOR cursor = nullptr;
-    // The height is the user's (a splitter drags it): a change of resolution
-    // scales the current height instead of the declared one.
-    bool userHeight = false;
 
     // Moves the control; one whose drawing depends on its size is drawn
     // again whole when its size changes.
@@ -79,10 +75,19 @@ protected:
 
     HWND handle_ = nullptr;
     TContainer* parent_ = nullptr;
-    Rect declared96_;
     // Set by controls that paint text or frames laid out across their whole
     // size: a resize must not keep any of their old pixels.
     bool redrawWholeOnResize_ = false;
+
+private:
+    // The splitter hands the height of the band above it to the user.
+    friend class TSplitter;
+
+    Declared declared_;
+    LayoutItem layout_;
+    // The height is the user's (a splitter drags it): a change of resolution
+    // scales the current height instead of the declared one.
+    bool userHeight_ = false;
 };
 
 // A window of one of our own classes.
@@ -112,6 +117,9 @@ public:
     virtual void RouteNotificationsTo(TControl* control);
 
 protected:
+    // The container's resolution, font and declared (96-DPI) client width,
+    // which its children are placed by.
+    void SetUpContainer(int dpi, HFONT font, int width96);
     // Takes the new resolution and font and places every child again.
     void ChangeChildrenDpi(int newDpi, HFONT font);
 
@@ -189,7 +197,9 @@ public:
 // and a size grip.
 class TStatusBar : public TControl {
 public:
-    // Panel widths at 96 DPI; the last panel always reaches the right end.
+    // Panels of the given widths at 96 DPI, and after them one more that
+    // takes the rest of the bar: the system gives the last panel all the
+    // width that is left, whatever width it is given.
     void Create(TContainer& parent, const Declared& place, const std::vector<int>& panelWidths96);
     void SetPanelText(int panel, const std::wstring& text) {
         SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.c_str()));
@@ -219,10 +229,10 @@ class TSplitter : public TCustomWindow {
 public:
     void Create(TContainer& parent, const Declared& place, TControl& above);
     int minSize = 30;
-    bool Dragging() const { return dragging_; }
     void CancelDrag();
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    // The splitter being dragged, if any (Escape cancels it).
+    // The splitter being dragged, if any: the form takes every Escape and
+    // cancels the drag with it.
     static TSplitter* Active() { return active_; }
 
 private:

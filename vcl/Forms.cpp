@@ -1,9 +1,13 @@
 #include "vcl/Forms.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "rtl/Exceptions.h"
 #include "vcl/Application.h"
+#include "vcl/Dpi.h"
+#include "vcl/SystemFunction.h"
 
 namespace vcl {
 
@@ -11,56 +15,15 @@ namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-// A function of user32 that older systems lack, looked up at run time.
-template <class F>
-F User32Function(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
-// The resolution the system gives the window (per monitor), or 0 where the
-// system cannot tell.
-int WindowDpi(HWND hwnd) {
-    static const auto get = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
-    return get ? static_cast<int>(get(hwnd)) : 0;
-}
-
-// The outer size of a window whose client area is `client`, with the frame
-// metrics of `dpi`.
-RECT FrameFor(const RECT& client, DWORD style, DWORD exStyle, int dpi) {
-    static const auto adjust = User32Function<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    RECT frame = client;
-    if (!adjust || !adjust(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi)))
-        AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    return frame;
-}
-
-// A function of comctl32 that older systems lack, looked up at run time.
-template <class F>
-F Comctl32Function(const char* name) {
-    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-    return comctl ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(comctl, name))) : nullptr;
-}
-
-int SystemDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
-// A system metric at a resolution; older systems give it at the system's
-// resolution only, and it is scaled from there.
-int MetricForDpi(int index, int dpi) {
-    static const auto forDpi = User32Function<int(WINAPI*)(int, UINT)>("GetSystemMetricsForDpi");
-    if (forDpi) return forDpi(index, static_cast<UINT>(dpi));
-    return RescaleValue(GetSystemMetrics(index), SystemDpi(), dpi);
-}
+// The form's window styles.
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
 // The program's icon "MAINICON" drawn from its nearest larger image, or
 // null when the program has none.
 HICON LoadProgramIcon(int size) {
     using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-    static const auto scaleDown = Comctl32Function<ScaleDown>("LoadIconWithScaleDown");
+    static const auto scaleDown = SystemFunction<ScaleDown>(L"comctl32.dll", "LoadIconWithScaleDown");
     HINSTANCE instance = GetModuleHandleW(nullptr);
     HICON icon = nullptr;
     if (scaleDown && SUCCEEDED(scaleDown(instance, L"MAINICON", size, size, &icon))) return icon;
@@ -84,9 +47,10 @@ constexpr int kFormFontPoints = 8;
 // per monitor v2 does it by itself, and older systems do not at all.
 void EnableCaptionScaling(HWND hwnd) {
     using Context = HANDLE;
-    static const auto enable = User32Function<BOOL(WINAPI*)(HWND)>("EnableNonClientDpiScaling");
-    static const auto current = User32Function<Context(WINAPI*)()>("GetThreadDpiAwarenessContext");
-    static const auto equal = User32Function<BOOL(WINAPI*)(Context, Context)>("AreDpiAwarenessContextsEqual");
+    static const auto enable = SystemFunction<BOOL(WINAPI*)(HWND)>(L"user32.dll", "EnableNonClientDpiScaling");
+    static const auto current = SystemFunction<Context(WINAPI*)()>(L"user32.dll", "GetThreadDpiAwarenessContext");
+    static const auto equal =
+        SystemFunction<BOOL(WINAPI*)(Context, Context)>(L"user32.dll", "AreDpiAwarenessContextsEqual");
     if (!enable || !current || !equal) return;
     const Context perMonitorV1 = reinterpret_cast<Context>(static_cast<INT_PTR>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
     if (equal(current(), perMonitorV1)) enable(hwnd);
@@ -112,14 +76,12 @@ void TForm::DestroyHandle() {
     font_ = nullptr;
 }
 
-HFONT TForm::CreatePointFont(const wchar_t* face, int points) { return CreatePointFont(face, points, dpi_); }
-
-HFONT TForm::CreatePointFont(const wchar_t* face, int points, int dpi) {
+HFONT TForm::CreateFormFont(int dpi) {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points, dpi, 72);
+    lf.lfHeight = -MulDiv(kFormFontPoints, dpi, 72);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
-    for (int i = 0; i < LF_FACESIZE - 1 && face[i] != L'\0'; ++i) lf.lfFaceName[i] = face[i];
+    for (int i = 0; i < LF_FACESIZE - 1 && kFormFontFace[i] != L'\0'; ++i) lf.lfFaceName[i] = kFormFontFace[i];
     HFONT font = CreateFontIndirectW(&lf);
     if (font) fonts_.push_back(font);
     return font;
@@ -127,32 +89,37 @@ HFONT TForm::CreatePointFont(const wchar_t* face, int points, int dpi) {
 
 void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96) {
     RegisterOwnClass(L"TForm", GetSysColorBrush(COLOR_BTNFACE));
-    dpi_ = SystemDpi();
-    width96_ = clientWidth96;
     height96_ = clientHeight96;
-
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT frame = FrameFor(RECT{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)}, style,
-                          WS_EX_CONTROLPARENT, dpi_);
+    int dpi = ScreenDpi();
+    const auto declaredSize = [&] {
+        return OuterSize(ScaleValue(clientWidth96, dpi), ScaleValue(clientHeight96, dpi), kFormStyle, kFormExStyle, dpi);
+    };
+    SIZE outer = declaredSize();
     HWND owner = Application ? Application->Handle() : nullptr;
-    handle_ = CreateWindowExW(WS_EX_CONTROLPARENT, L"TForm", caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              GetModuleHandleW(nullptr), CreationParameter());
+    handle_ = CreateWindowExW(kFormExStyle, L"TForm", caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                              outer.cx, outer.cy, owner, nullptr, GetModuleHandleW(nullptr), CreationParameter());
     if (!handle_) throw Exception("No se puede crear la ventana");
     // Per monitor, the window may sit on a monitor of another resolution
     // than the screen's: it is built at its own.
-    if (const int own = WindowDpi(handle_); own > 0 && own != dpi_) {
-        dpi_ = own;
-        frame = FrameFor(RECT{0, 0, ScaleValue(clientWidth96, dpi_), ScaleValue(clientHeight96, dpi_)}, style,
-                         WS_EX_CONTROLPARENT, dpi_);
-        SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (const int own = WindowDpi(handle_); own > 0 && own != dpi) {
+        dpi = own;
+        outer = declaredSize();
+        SetWindowPos(handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    font_ = CreatePointFont(kFormFontFace, kFormFontPoints);
+    SetUpContainer(dpi, CreateFormFont(dpi), clientWidth96);
     LoadIcons();
-    RECT client{};
-    GetClientRect(handle_, &client);
-    bounds = Rect{0, 0, client.right, client.bottom};
+}
+
+void TForm::CreateControls(std::span<const Declared> rows,
+                           const std::function<TControl&(const Declared&, TContainer&)>& create) {
+    std::map<int, TContainer*> containers{{0, this}};
+    for (const Declared& row : rows) {
+        const auto parent = containers.find(row.parentId);
+        if (parent == containers.end() || !parent->second)
+            throw Exception("Control sin contenedor: " + std::to_string(row.id));
+        TControl& control = create(row, *parent->second);
+        containers[row.id] = dynamic_cast<TContainer*>(&control);
+    }
 }
 
 void TForm::LoadIcons() {
@@ -177,11 +144,9 @@ SIZE TForm::SizeAtDpi(int newDpi) const {
     // DPI, and what the user added or took away from the current resolution.
     RECT client{};
     GetClientRect(handle_, &client);
-    const RECT scaled{0, 0, ClientAtDpi(client.right, width96_, dpi_, newDpi),
-                      ClientAtDpi(client.bottom, height96_, dpi_, newDpi)};
-    const RECT frame = FrameFor(scaled, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
-                                static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), newDpi);
-    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+    return OuterSize(ClientAtDpi(client.right, width96_, dpi_, newDpi), ClientAtDpi(client.bottom, height96_, dpi_, newDpi),
+                     static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+                     static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), newDpi);
 }
 
 void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
@@ -190,8 +155,7 @@ void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
     if (newDpi != dpi_) {
         old = std::move(fonts_);
         fonts_.clear();
-        HFONT font = CreatePointFont(kFormFontFace, kFormFontPoints, newDpi);
-        ChangeChildrenDpi(newDpi, font);
+        ChangeChildrenDpi(newDpi, CreateFormFont(newDpi));
         LoadIcons();
     }
     if (suggested)
@@ -203,7 +167,6 @@ void TForm::ApplyDpi(int newDpi, const RECT* suggested) {
 }
 
 void TForm::AddHint(TControl& control, const std::wstring& text) {
-    if (Application && !Application->ShowHint()) return;
     if (!tooltip_) {
         tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,

@@ -3,6 +3,8 @@
 // it is created. It hands its children's notifications back to them.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,15 +46,21 @@ public:
 
 protected:
     // Creates the (hidden) window with a client area of the given 96-DPI
-    // size, and the form's 8-point "Microsoft Sans Serif" font at the screen's DPI.
+    // size, and the form's font, at the window's resolution.
     void CreateForm(const std::wstring& caption, int clientWidth96, int clientHeight96);
-    // A font of the given point size at the form's resolution.
-    HFONT CreatePointFont(const wchar_t* face, int points);
-    HFONT CreatePointFont(const wchar_t* face, int points, int dpi);
-    // A tooltip over the control, when the application shows hints.
+    // Creates the controls declared in `rows`, in their order (which is the
+    // z-order), each in the container that its row names as parent (0: the
+    // form): `create` makes the control of one row in the parent it is
+    // given, and returns it. A parent that is not a container declared
+    // before the row is an error.
+    void CreateControls(std::span<const Declared> rows,
+                        const std::function<TControl&(const Declared&, TContainer&)>& create);
+    // A tooltip over the control.
     void AddHint(TControl& control, const std::wstring& text);
 
 private:
+    // The form's font at a resolution, deleted with the form.
+    HFONT CreateFormFont(int dpi);
     void RestoreFocus();
     // The program's icon at the window's resolution, large and small.
     void LoadIcons();

@@ -77,6 +77,36 @@ Placement PlaceAtDpi(const Rect& declared96, int parentWidth96, int dpi) {
     return p;
 }
 
+LayoutItem ItemAtDpi(const Declared& declared, int parentWidth96, int dpi) {
+    const Placement place = PlaceAtDpi(declared.bounds, parentWidth96, dpi);
+    return LayoutItem{declared.align, declared.anchorRight, place.rightMargin, place.bounds};
+}
+
+std::map<int, Rect> ArrangeDeclared(std::span<const Declared> rows, int width96, int dpi, int clientWidth,
+                                    int clientHeight, const std::map<int, int>& heights) {
+    std::map<int, Rect> result;
+    const auto arrange = [&](int parentId, int width, int height, int parentWidth96) {
+        std::vector<LayoutItem> items;
+        std::vector<int> ids;
+        for (const Declared& row : rows) {
+            if (row.parentId != parentId) continue;
+            LayoutItem item = ItemAtDpi(row, parentWidth96, dpi);
+            if (const auto h = heights.find(row.id); h != heights.end()) item.bounds.height = h->second;
+            items.push_back(item);
+            ids.push_back(row.id);
+        }
+        const std::vector<Rect> rects = ArrangeChildren(width, height, items);
+        for (std::size_t i = 0; i < ids.size(); ++i) result[ids[i]] = rects[i];
+    };
+    arrange(0, clientWidth, clientHeight, width96);
+    // Parents come before their children, so each container has its
+    // rectangle when its turn comes.
+    for (const Declared& row : rows)
+        if (const auto at = result.find(row.id); at != result.end())
+            arrange(row.id, at->second.width, at->second.height, row.bounds.width);
+    return result;
+}
+
 int SplitterSize(int proposed, int maxSize, int minSize) {
     int size = std::min(proposed, maxSize);
     if (size <= minSize) size = 0;

@@ -3,6 +3,8 @@
 // over rectangles, so that tests can check the geometry without a window.
 #pragma once
 
+#include <map>
+#include <span>
 #include <vector>
 
 namespace vcl {
@@ -21,10 +23,12 @@ struct Rect {
 enum class Align { None, Top, Bottom, Client };
 
 // A control as its window declares it at 96 pixels per inch: its
-// identifier, its rectangle in the parent's client area, and how it follows
-// the parent's size.
+// identifier, its parent (the identifier of a container declared before it;
+// 0 for the window itself), its rectangle in the parent's client area, and
+// how it follows the parent's size.
 struct Declared {
     int id = 0;
+    int parentId = 0;
     Align align = Align::None;
     bool anchorRight = false;
     Rect bounds;
@@ -69,6 +73,21 @@ struct Placement {
     int rightMargin = 0;
 };
 Placement PlaceAtDpi(const Rect& declared96, int parentWidth96, int dpi);
+
+// A declared child as the layout takes it at `dpi` in a parent declared
+// `parentWidth96` wide: its place at that resolution and how it follows
+// the parent's size.
+LayoutItem ItemAtDpi(const Declared& declared, int parentWidth96, int dpi);
+
+// The rectangles of a window's declared controls at `dpi`, by identifier,
+// for a client area of the given size in a window declared `width96` wide:
+// each control placed at the resolution in its parent, then the children of
+// the window and of each container arranged in their parent's rectangle (a
+// container's client area is its whole rectangle). `heights` holds the
+// heights that the user gave controls, at `dpi`, by identifier. This is the
+// layout that the controls' creation and their parents' realignment give.
+std::map<int, Rect> ArrangeDeclared(std::span<const Declared> rows, int width96, int dpi, int clientWidth,
+                                    int clientHeight, const std::map<int, int>& heights = {});
 
 // The size the splitter gives the band above it for a proposed size: at most
 // `maxSize` (which keeps the band below at its minimum), and 0 when it would

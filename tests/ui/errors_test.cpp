@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "rtl/AnsiText.h"
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
+#include "vcl/Text.h"
 
 namespace {
 
@@ -292,7 +294,7 @@ TEST(StartupFailure, ShowsTheRunTimeBoxAndEndsWithOne) {
         EXPECT_EQ(box.caption, vcl::FromUtf8("Error de la aplicación"));
         EXPECT_EQ(box.flags & (MB_ICONERROR | MB_OK | MB_TYPEMASK), static_cast<UINT>(MB_OK | MB_ICONERROR));
         const std::wstring prefix =
-            vcl::FromUtf8("Excepción ") + vcl::FromAnsi(r.className) + vcl::FromUtf8(" en el módulo ui_window_tests.exe en ");
+            vcl::FromUtf8("Excepción ") + rtl::WideFromAnsi(r.className) + vcl::FromUtf8(" en el módulo ui_window_tests.exe en ");
         EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << std::string(box.text.begin(), box.text.end());
         const std::wstring suffix = L". \nNo se pudo crear la ventana principal.";
         ASSERT_GE(box.text.size(), prefix.size() + suffix.size());

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "rtl/Exceptions.h"
 #include "ui_support.h"
 
 namespace {
@@ -157,7 +156,8 @@ const LayoutCase kCases[] = {
 TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
     for (const LayoutCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const auto layout = uitest::ExpectedLayout(c.dpi, c.clientWidth, c.clientHeight, c.groupHeight);
+        const auto layout = vcl::ArrangeDeclared(DeclaredControls(), kClientWidth, c.dpi, c.clientWidth,
+                                                 c.clientHeight, {{IDC_GROUPBOX1, c.groupHeight}});
         for (const ControlRect& row : c.controls) {
             SCOPED_TRACE(row.name);
             const Rect& got = layout.at(row.id);
@@ -176,15 +176,19 @@ TEST(Layout, DeclaredControlsFollowBandsAndAnchors) {
     }
 }
 
-// Each control finds its own declared row by its identifier; an identifier
-// that the window does not declare is an error, never another row.
-TEST(Layout, EveryControlHasItsOwnDeclaredRow) {
-    for (const DeclaredControl& c : kDeclaredControls) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(&DeclaredRow(c.id), &c);
+// The window's table declares each control once, and each parent (the
+// window, or a row before its children) before the controls in it.
+TEST(Layout, EveryControlHasOneRowAfterItsParent) {
+    const auto rows = DeclaredControls();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "control " << rows[i].id);
+        EXPECT_NE(rows[i].id, 0);
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const vcl::Declared& r) { return r.id == rows[i].id; }), 1);
+        const bool parentBefore = rows[i].parentId == 0 ||
+                                  std::any_of(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(i),
+                                              [&](const vcl::Declared& r) { return r.id == rows[i].parentId; });
+        EXPECT_TRUE(parentBefore) << "parent " << rows[i].parentId;
     }
-    EXPECT_THROW(DeclaredRow(0), Exception);
-    EXPECT_THROW(DeclaredRow(IDC_GROUPBOX1 + 1000), Exception);
 }
 
 TEST(Layout, BandsStackByPositionNotByListOrder) {

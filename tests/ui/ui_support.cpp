@@ -94,32 +94,6 @@ vcl::Rect ClientSize(HWND hwnd) {
     return vcl::Rect{0, 0, r.right, r.bottom};
 }
 
-std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight) {
-    std::map<int, vcl::Rect> result;
-    auto arrange = [&](int parentId, int width, int height, int declaredWidth) {
-        std::vector<vcl::LayoutItem> items;
-        std::vector<int> ids;
-        for (const DeclaredControl& c : kDeclaredControls) {
-            if (c.parentId != parentId) continue;
-            vcl::LayoutItem item;
-            item.align = c.align;
-            item.anchorRight = c.anchorRight;
-            item.bounds = vcl::ScaleRect(c.bounds, dpi);
-            item.rightMargin = declaredWidth - item.bounds.Right();
-            if (c.id == IDC_GROUPBOX1) item.bounds.height = groupHeight;
-            items.push_back(item);
-            ids.push_back(c.id);
-        }
-        const std::vector<vcl::Rect> rects = vcl::ArrangeChildren(width, height, items);
-        for (std::size_t i = 0; i < ids.size(); ++i) result[ids[i]] = rects[i];
-    };
-    const int scaledClientWidth = vcl::ScaleValue(kClientWidth, dpi);
-    arrange(0, clientWidth, clientHeight, scaledClientWidth);
-    const vcl::Rect group = result[IDC_GROUPBOX1];
-    arrange(IDC_GROUPBOX1, group.width, group.height, vcl::ScaleRect(kDeclaredControls[0].bounds, dpi).width);
-    return result;
-}
-
 void MainWindowTest::SetUp() {
     Boxes().clear();
     vcl::ShowBox = RecordBox;

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,10 +48,6 @@ void ClickAt(HWND hwnd, POINT p, int count = 1);
 // The rectangle of a child in its parent's client area.
 vcl::Rect ChildRect(HWND child);
 vcl::Rect ClientSize(HWND hwnd);
-
-// The layout that the declared controls give at `dpi` for a client area of
-// the given size with the input group `groupHeight` high, by control ID.
-std::map<int, vcl::Rect> ExpectedLayout(int dpi, int clientWidth, int clientHeight, int groupHeight);
 
 // The main window, created and shown as start-up does, with the recording box.
 class MainWindowTest : public ::testing::Test {

@@ -5,15 +5,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "rtl/Exceptions.h"
 #include "ui_support.h"
+#include "vcl/SystemFunction.h"
+#include "vcl/Text.h"
 
 namespace {
 
 using uitest::ChildRect;
-using uitest::ExpectedLayout;
 using uitest::MainWindowTest;
 using vcl::Rect;
 
@@ -26,7 +30,8 @@ protected:
     int Dpi() const { return form->Dpi(); }
 
     void ExpectLayout(int clientWidth, int clientHeight, int groupHeight) {
-        const auto want = ExpectedLayout(Dpi(), clientWidth, clientHeight, groupHeight);
+        const auto want = vcl::ArrangeDeclared(DeclaredControls(), kClientWidth, Dpi(), clientWidth, clientHeight,
+                                               {{IDC_GROUPBOX1, groupHeight}});
         for (int id : kAllIds) {
             SCOPED_TRACE(testing::Message() << "control " << id);
             HWND child = Child(id);
@@ -118,8 +123,7 @@ TEST_F(MainWindowGeometry, IconsAtTheWindowsResolution) { ExpectIconsAt(form->Ha
 // client area as the layout scales it, in the frame of that resolution.
 TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    const auto adjust = vcl::SystemFunction<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
     const int w = vcl::ScaleValue(kClientWidth, Dpi());
     const int h = vcl::ScaleValue(kClientHeight, Dpi());
     struct Row {
@@ -232,6 +236,56 @@ TEST_F(MainWindowGeometry, ControlKindsTextsAndTabStops) {
     GetWindowTextW(form->Handle(), caption, 32);
     EXPECT_STREQ(caption, L"Quorvane");
     EXPECT_EQ(GetWindow(form->Handle(), GW_OWNER), app->Handle());
+}
+
+// A form made from a table of its own: a group (identifier 1) and labels.
+class TableForm : public vcl::TForm {
+public:
+    explicit TableForm(std::span<const vcl::Declared> rows) {
+        CreateForm(L"Tabla", 200, 100);
+        CreateControls(rows, [this](const vcl::Declared& row, vcl::TContainer& parent) -> vcl::TControl& {
+            if (row.id == 1) {
+                group.Create(parent, row);
+                return group;
+            }
+            labels.emplace_back().Create(parent, row, L"x");
+            return labels.back();
+        });
+    }
+    vcl::TGroupBox group;
+    std::deque<vcl::TLabel> labels;
+};
+
+// Each control is created in the parent that its row names; a parent that
+// is not a container declared before the row is an error.
+TEST(DeclaredTable, EachControlGoesIntoTheParentItsRowNames) {
+    using vcl::Align;
+    const vcl::Declared good[] = {
+        {1, 0, Align::Top, false, {0, 0, 200, 50}},
+        {2, 1, Align::None, false, {5, 5, 40, 13}},
+        {3, 0, Align::Bottom, false, {0, 80, 200, 20}},
+    };
+    {
+        TableForm form(good);
+        ASSERT_EQ(form.labels.size(), 2u);
+        EXPECT_EQ(GetParent(form.labels[0].Handle()), form.group.Handle());
+        EXPECT_EQ(GetParent(form.labels[1].Handle()), form.Handle());
+        EXPECT_EQ(GetDlgCtrlID(form.labels[1].Handle()), 3);
+    }
+    struct Row {
+        const char* name;
+        std::vector<vcl::Declared> rows;
+    } rows[] = {
+        {"a parent declared after its child",
+         {{2, 1, Align::None, false, {5, 5, 40, 13}}, {1, 0, Align::Top, false, {0, 0, 200, 50}}}},
+        {"a parent that is no container",
+         {{2, 0, Align::None, false, {5, 5, 40, 13}}, {3, 2, Align::None, false, {5, 5, 40, 13}}}},
+        {"a parent never declared", {{2, 7, Align::None, false, {5, 5, 40, 13}}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_THROW(TableForm{r.rows}, Exception);
+    }
 }
 
 TEST_F(MainWindowGeometry, EachLabelComesJustBeforeItsField) {

@@ -370,8 +370,9 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     const bool breaks = broken != copyBreaks_.end();
     const std::string written = breaks ? file->contents.substr(0, file->contents.size() / 2) : file->contents;
     if (to.existing != nullptr) {
+        // Wine's copy replaces a hidden or system file and keeps that bit.
         to.existing->contents = written;
-        to.existing->attributes = file->attributes;
+        to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
         auto copy = std::make_unique<Node>();
         copy->name = to.name;

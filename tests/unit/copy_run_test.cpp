@@ -110,6 +110,14 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
          {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> An unexpected network error occurred",
           "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> An unexpected network error occurred"},
          "OK: 0 | E: 2", {}},
+        {"a copy that breaks part-way with access denied keeps the old target",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023.pdf", "old");
+             fs.BreakCopiesFrom("C:\\datos\\2023\\acta.pdf", 5);
+         },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
         {"a rename that fails: the system's own copy, and no temporary left",
          [](MemFileSystem& fs) {
              fs.AddFile("C:\\datos\\2023.pdf", "old");

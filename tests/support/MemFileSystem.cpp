@@ -358,9 +358,14 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     if (file == nullptr) return 2;
     if (file->IsFolder()) return 5;
 
+    if (failIfExists) {
+        // The system's check for a new file comes first: any entry of that
+        // name, a folder or a file in use or read-only, gives 80.
+        const std::optional<Path> to = Resolve(target);
+        if (to && !to->names.empty() && !to->trailingBackslash && Find(*to) != nullptr) return 80;
+    }
     Destination to;
     if (const std::uint32_t refused = FindDestination(target, to)) return refused;
-    if (to.existing != nullptr && failIfExists) return 80;
     if (to.existing == file) return 32;
     if (to.existing != nullptr && (to.existing->attributes & kReadOnly) != 0) return 5;
 

@@ -4,6 +4,7 @@
 // model offers (drives, shares, injected failures, converted names).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -519,6 +520,10 @@ TEST(CopyRunDoubleByte, TrailByte0x5CIsNoBackslashInPrefixExtensionOrName) {
         EXPECT_EQ(window.log, Lines{"Copiado: " + c.source + " -> " + c.target});
         EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
         EXPECT_EQ(fs.Contents(c.target), fs.Contents(c.source));
+        // The copy is handed the exact paths (a trace shows them without their
+        // extended-length prefix).
+        EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "copy " + c.source + " -> " + c.target + " = 0"),
+                  window.calls.end());
     }
 }
 

@@ -41,9 +41,14 @@ std::uint32_t FileOps::CopyKeepingTarget(const std::string& source, const std::s
     }
     if (copied != 0) {
         // The source is missing: nothing was written. Otherwise whatever
-        // part of the copy was written is ours to remove.
-        if (copied != code::kFileNotFound && copied != code::kPathNotFound) RemoveFile(temporary);
-        return TemporaryRefused(copied) ? CopyReplacing(source, target) : copied;
+        // part of the copy was written is ours to remove. A temporary that
+        // was made shows a copy that broke part-way, whatever its code: the
+        // system's own copy would break there too, and cost the target.
+        std::uint32_t ignored = 0;
+        const bool made =
+            copied != code::kFileNotFound && copied != code::kPathNotFound && Attributes(temporary, ignored);
+        if (made) RemoveFile(temporary);
+        return !made && TemporaryRefused(copied) ? CopyReplacing(source, target) : copied;
     }
     if (MoveReplacing(temporary, target) == 0) return 0;
     // No rename reaches the target from there (another volume behind a

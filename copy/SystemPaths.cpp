@@ -91,8 +91,9 @@ bool ReadBelow(const std::string& typed, std::size_t depth, FileOps& fs, Reading
 
 // The end of a file name as the system reads it: trailing dots and blanks
 // dropped. Read after a placeholder name, so that the trimming stops at the
-// listed name, which keeps its own.
-bool ReadExtension(const std::string& extension, FileOps& fs, std::string& read) {
+// listed name, which keeps its own. A trail byte equal to a backslash is no
+// separator in it.
+bool ReadExtension(const std::string& extension, const CodePage& codePage, FileOps& fs, std::string& read) {
     if (extension.empty()) {
         read.clear();
         return true;
@@ -104,7 +105,7 @@ bool ReadExtension(const std::string& extension, FileOps& fs, std::string& read)
             return false;
     }
     read = resolved[0].substr(4);
-    return read == resolved[1].substr(4) && read.find('\\') == std::string::npos;
+    return read == resolved[1].substr(4) && LastDelimiter(read, "\\", codePage) == std::string::npos;
 }
 
 // `folder` (ending in a backslash) without its last `count` names, without
@@ -149,7 +150,7 @@ bool ResolveSystemPaths(const std::string& folderPrefix, const std::string& file
     paths.climbs = depth - reading.kept;
     paths.below = reading.rest;
     paths.climbed = paths.climbs == 0 ? std::string() : Climb(paths.folder, paths.climbs - 1, codePage);
-    return ReadExtension(extension, fs, paths.extension);
+    return ReadExtension(extension, codePage, fs, paths.extension);
 }
 
 std::string SystemSource(const SystemPaths& paths, const std::string& name) {

@@ -13,19 +13,35 @@
 // - names are handed out now and then as a conversion would render them,
 //   with a backslash, a slash, a colon, '?' or '*' in them; such a name is
 //   never copied, only logged with the text for an invalid name;
+// - names with trailing dots and blanks and names of devices (nul, com1,
+//   conin$, ...) are handed out too; a copy whose source or target the
+//   system takes for a device is never made, only logged with the text for
+//   an invalid name;
 // - the run logs one line per name, and its two counts add up to the names;
-// - every source path is the folder prefix, the name, a backslash and the
-//   file-name text; every target path is the prefix, the name and the
-//   extension, so it lies directly in the folder;
+// - every line's source path is the folder prefix, the name, a backslash and
+//   the file-name text, and its target path the prefix, the name and the
+//   extension;
+// - what the system is handed is exact: the listed folder in extended-length
+//   form, the name as listed and the extension without its trailing dots
+//   and blanks; every target lies directly in the listed folder;
+// - copies break part-way, renames and copies onto a name fail, and files of
+//   the temporary's name stand in the way; after every copy its target is
+//   either what it was or a whole copy of its source, and no temporary file
+//   is left but one that was there before. Only where the one-step
+//   replacement cannot be made (a target that the system's own copy treats
+//   in its own way, a file onto itself, the temporary's name taken or
+//   refused, a rename that fails) is the system's own copy used, which may
+//   leave what it always left;
 // - the prefix, the extension and the last name agree with the plain
 //   versions below;
-// - no file but a target of a successful copy changes, and none disappears.
+// - no file but a target of a copy changes, and none disappears.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,6 +53,7 @@
 #include "copy/CopyWindow.h"
 #include "copy/Listing.h"
 #include "copy/Paths.h"
+#include "copy/SystemPaths.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -78,13 +95,33 @@ std::string PlainPrefix(const std::string& folder, bool dbcs) {
     return folder + "\\";
 }
 
+// A slash separates folders as a backslash does.
 std::string PlainExtension(const std::string& name, bool dbcs) {
     const auto chars = Characters(name, dbcs);
     for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
         if (IsChar(name, *it, '.')) return name.substr(it->first);
-        if (IsChar(name, *it, '\\') || IsChar(name, *it, ':')) return {};
+        if (IsChar(name, *it, '\\') || IsChar(name, *it, '/') || IsChar(name, *it, ':')) return {};
     }
     return {};
+}
+
+// The end of a file name as the system keeps it: no trailing dots or blanks.
+std::string WithoutTrailingDotsAndBlanks(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// A full path from a drive root or a share in extended-length form.
+std::string ExtendedForm(const std::string& full) {
+    if (full.size() >= 2 && full[0] == '\\' && full[1] == '\\') return "\\\\?\\UNC\\" + full.substr(2);
+    return "\\\\?\\" + full;
+}
+
+// An extended-length path as the in-memory file system lists its files.
+std::string OrdinaryForm(const std::string& path) {
+    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + path.substr(8);
+    if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+    return path;
 }
 
 std::string PlainLastName(const std::string& path, bool dbcs) {
@@ -127,11 +164,34 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The in-memory file system with sort keys, so that the listing of the run
-// takes its keyed sort while the listing checked above compares names.
-class KeyedFileOps final : public ForwardingFileOps {
+// A folder text as the run shows it in its lines: a relative, rooted or
+// drive-relative text, or one with a slash, made absolute by the system.
+std::string ShownFolder(const std::string& text, MemFileSystem& fs) {
+    if (text.empty()) return text;
+    const bool fromRoot = text.size() >= 3 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
+                          text[1] == ':' && text[2] == '\\';
+    const bool share = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
+    if (text.find('/') == std::string::npos && (fromRoot || share)) return text;
+    std::string full;
+    return fs.FullPath(text, full) && !full.empty() ? full : text;
+}
+
+// One copy of a subfolder's file as the run asked for it.
+struct Copy {
+    std::string source;
+    std::string target;
+    std::uint32_t result = 0;
+    bool systemCopy = false;  // the system's own copy was used, source over target
+};
+
+// The in-memory file system as the run sees it: with sort keys, so that the
+// listing of the run takes its keyed sort while the listing checked above
+// compares names; and every copy of a subfolder's file watched, the target
+// and the temporary file compared before and after.
+class RunFileOps final : public ForwardingFileOps {
 public:
-    using ForwardingFileOps::ForwardingFileOps;
+    explicit RunFileOps(MemFileSystem& fs) : ForwardingFileOps(fs), fs_(fs) {}
+
     // MemFileSystem compares bytes after ASCII lower-casing, shorter first.
     bool SortKey(const std::string& name, std::string& key) override {
         key = name;
@@ -139,6 +199,77 @@ public:
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return true;
     }
+
+    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
+                                    const std::string& temporary) override {
+        const std::optional<std::string> targetBefore = fs_.Contents(target);
+        const std::optional<std::string> sourceBefore = fs_.Contents(source);
+        const std::optional<std::string> temporaryBefore = fs_.Contents(temporary);
+        std::uint32_t bits = 0;
+        const bool targetThere = fs_.Attributes(target, bits);
+        std::uint32_t ignored = 0;
+        const bool temporaryThere = fs_.Attributes(temporary, ignored);
+        current_ = Copy{source, target, 0, false};
+        temporary_ = temporary;
+        toNew_.reset();
+        temporaryMade_ = false;
+        move_.reset();
+        current_.result = FileOps::CopyKeepingTarget(source, target, temporary);
+        const std::string what = " (" + source + " -> " + target + ")";
+
+        const std::optional<std::string> targetAfter = fs_.Contents(target);
+        if (current_.result == 0) {
+            Expect(sourceBefore && targetAfter == sourceBefore, "a copy made holds its whole source" + what);
+        } else if (!current_.systemCopy) {
+            Expect(targetAfter == targetBefore, "a failed copy leaves the target as it was" + what);
+        }
+        if (current_.systemCopy) {
+            const bool ownWay =
+                targetThere && (bits & (attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem)) != 0;
+            const bool itself = targetThere && SameNoCase(OrdinaryForm(source), OrdinaryForm(target));
+            const bool refused = toNew_ && (*toNew_ == 5 || *toNew_ == 19) && !temporaryMade_;
+            const bool renameFailed = toNew_ == 0u && move_ && *move_ != 0;
+            Expect(ownWay || itself || temporaryThere || refused || renameFailed,
+                   "the system's own copy only where no one-step replacement can be made" + what + ", temporary " +
+                       (toNew_ ? std::to_string(*toNew_) : "-") + (temporaryMade_ ? " made" : "") + ", rename " +
+                       (move_ ? std::to_string(*move_) : "-"));
+        }
+        if (temporaryBefore) {
+            Expect(fs_.Contents(temporary) == temporaryBefore, "a file of the temporary's name is left alone: " + temporary + what);
+        } else if (!temporaryThere) {
+            Expect(!fs_.Attributes(temporary, ignored), "no temporary file left: " + temporary);
+        }
+        copies.push_back(current_);
+        return current_.result;
+    }
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        if (source == current_.source && target == current_.target) current_.systemCopy = true;
+        return ForwardingFileOps::CopyReplacing(source, target);
+    }
+    std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override {
+        const std::uint32_t result = ForwardingFileOps::CopyToNewFile(source, target);
+        if (target == temporary_) {
+            toNew_ = result;
+            std::uint32_t ignored = 0;
+            temporaryMade_ = fs_.Attributes(target, ignored);
+        }
+        return result;
+    }
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
+        const std::uint32_t result = ForwardingFileOps::MoveReplacing(from, to);
+        if (from == temporary_ && to == current_.target) move_ = result;
+        return result;
+    }
+
+    std::vector<Copy> copies;
+
+private:
+    MemFileSystem& fs_;
+    Copy current_;
+    std::string temporary_;
+    std::optional<std::uint32_t> toNew_;
+    bool temporaryMade_ = false;
+    std::optional<std::uint32_t> move_;
 };
 
 // ---- the window the run writes to
@@ -182,6 +313,15 @@ private:
 // ---- the scenario, built from the input
 
 const char kNameBytes[] = "aAbBzZ19 ._-~\xE1\xF1\x83\x95";
+// Names the system's ordinary path rules read otherwise: trailing dots and
+// blanks, devices with and without an extension.
+const std::vector<std::string> kSpecialNames = {"2023.", "2023", "2023. .", "2023 ", "a..", "a. ", ".", " ",
+                                                "nul", "NUL.pdf", "con", "con.x", "aux", "prn", "com1", "COM9.a",
+                                                "lpt1", "lpt9.", "conin$", "CONOUT$", "nul ", "com0", "lpt"};
+// Codes of a copy that breaks or is refused: the temporary refused (5, 19),
+// another volume (17), in use (32, 33), a share that drops (59, 64), a
+// full disk (112), a device gone (1167).
+const std::vector<std::uint32_t> kFailures = {5, 17, 19, 32, 33, 59, 64, 112, 1167};
 const char kTextBytes[] = "\\\\\\/:..*?aAbB1 \xE1\x83\x5C\x95";
 
 std::string RandomText(FuzzedDataProvider& in, const char* alphabet, std::size_t alphabetSize, std::size_t maxLength) {
@@ -241,16 +381,19 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     }
     const int nodes = in.ConsumeIntegralInRange(0, 40);
     for (int i = 0; i < nodes; ++i) {
-        const std::string path = Join(Pick(in, folders), RandomText(in, kNameBytes, sizeof kNameBytes, 6));
+        const std::string name = in.ConsumeIntegralInRange(0, 5) == 0 ? Pick(in, kSpecialNames)
+                                                                       : RandomText(in, kNameBytes, sizeof kNameBytes, 6);
+        // Set up in extended-length form, so that the name stays as it is.
+        const std::string path = ExtendedForm(Join(Pick(in, folders), name));
         const std::uint32_t bits = in.ConsumeIntegral<std::uint8_t>() &
                                    (attr::kHidden | attr::kSystem | attr::kVolume | MemFileSystem::kReadOnly);
         try {
             if (in.ConsumeIntegralInRange(0, 2) != 0) {
                 fs.AddFolder(path, in.ConsumeBool() ? bits : 0);
-                folders.push_back(path);
+                folders.push_back(OrdinaryForm(path));
             } else {
                 fs.AddFile(path, RandomText(in, kNameBytes, sizeof kNameBytes, 4), bits);
-                files.push_back(path);
+                files.push_back(OrdinaryForm(path));
             }
         } catch (const std::invalid_argument&) {
         }
@@ -259,10 +402,10 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     for (int i = 0; i < faults; ++i) {
         try {
             switch (in.ConsumeIntegralInRange(0, 3)) {
-            case 0: fs.DenyEnter(Pick(in, folders)); break;
-            case 1: fs.DenyList(Pick(in, folders)); break;
+            case 0: fs.DenyEnter(ExtendedForm(Pick(in, folders))); break;
+            case 1: fs.DenyList(ExtendedForm(Pick(in, folders))); break;
             case 2:
-                fs.FailCopiesTo(Join(Pick(in, folders), RandomText(in, kNameBytes, sizeof kNameBytes, 6)),
+                fs.FailCopiesTo(ExtendedForm(Join(Pick(in, folders), RandomText(in, kNameBytes, sizeof kNameBytes, 6))),
                                 in.ConsumeIntegralInRange<std::uint32_t>(1, 200));
                 break;
             default:
@@ -295,9 +438,27 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
         for (const std::string& folder : folders) {
             if (!in.ConsumeBool()) continue;
             try {
-                fs.AddFile(Join(folder, s.fileName), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+                fs.AddFile(ExtendedForm(Join(folder, s.fileName)), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
             } catch (const std::invalid_argument&) {
             }
+        }
+    }
+    // Failures between the copy and the replacement, and files in the way.
+    const int copyFaults = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < copyFaults; ++i) {
+        const std::string folder = ExtendedForm(Pick(in, folders));
+        const std::uint32_t code = Pick(in, kFailures);
+        try {
+            switch (in.ConsumeIntegralInRange(0, 4)) {
+            case 0: fs.BreakCopiesFrom(Join(folder, s.fileName), code); break;
+            case 1: fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
+            case 2: fs.FailCopiesTo(Join(folder, kTemporaryName), code); break;
+            case 3: fs.FailCopiesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
+            default:
+                fs.AddFile(Join(folder, kTemporaryName), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+                break;
+            }
+        } catch (const std::invalid_argument&) {
         }
     }
     return s;
@@ -350,21 +511,27 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
 }
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
-    KeyedFileOps keyed(fs);
-    const std::string folder = ResolveFolderText(s.folderText, keyed).text;
+    RunFileOps run(fs);
+    const std::string folder = ShownFolder(s.folderText, fs);
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
+    // The listed folder as the system resolves it, in extended-length form.
+    std::string full;
+    const bool resolved = fs.FullPath(prefix, full);
+    if (resolved && (full.empty() || full.back() != '\\')) full += '\\';
+    const std::string exactFolder = ExtendedForm(full);
+    const std::string exactExtension = WithoutTrailingDotsAndBlanks(extension);
     const std::map<std::string, std::string> before = fs.Files();
 
     RecordingWindow window(s.folderText, s.fileName);
     bool refused = false;
     try {
-        RunCopy(window, keyed);
+        RunCopy(window, run);
     } catch (const EInvalidOperation&) {
         refused = true;
     }
     const std::size_t n = names.size();
-    const auto& copies = fs.Copies();
+    const auto& copies = run.copies;
     if (n == 0) {
         Expect(refused, "an empty list stops the run at the progress range");
         Expect(window.lines.empty() && copies.empty(), "nothing copied nor logged without names");
@@ -373,10 +540,8 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         return;
     }
     Expect(!refused, "the run goes to its end");
-    std::size_t plain = 0;
-    for (const std::string& name : names) plain += IsPlainName(name, s.dbcs) ? 1 : 0;
+    Expect(resolved, "the listed folder resolves: " + prefix);
     Expect(window.lines.size() == n, "one line per name");
-    Expect(copies.size() == plain, "one copy per plain name, none for the others");
     std::size_t copied = 0;
     std::size_t failed = 0;
     std::size_t next = 0;  // the next copy call
@@ -384,17 +549,27 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         const std::string source = prefix + names[i] + "\\" + s.fileName;
         const std::string target = prefix + names[i] + extension;
         const std::string head = source + " -> " + target;
-        if (!IsPlainName(names[i], s.dbcs)) {
+        // No copy for a name or a target that would reach elsewhere, nor for
+        // what the system takes for a device.
+        if (!IsPlainName(names[i], s.dbcs) || !IsPlainName(names[i] + extension, s.dbcs) || fs.IsDevice(source) ||
+            fs.IsDevice(target)) {
             ++failed;
             Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(123)),
-                   "line of a name that is no plain name: " + window.lines[i]);
+                   "line of a name that is not copied: " + window.lines[i]);
             continue;
         }
         Expect(next < copies.size(), "a copy for a plain name");
-        const auto& copy = copies[next++];
-        Expect(copy.source.compare(0, prefix.size(), prefix) == 0, "source begins with the prefix: " + copy.source);
-        Expect(copy.source == source, "source path " + copy.source);
-        Expect(copy.target == target, "target path " + copy.target);
+        const Copy& copy = copies[next++];
+        // Every target lies directly in the listed folder.
+        Expect(copy.target.compare(0, exactFolder.size(), exactFolder) == 0 &&
+                   !HoldsBackslash(copy.target.substr(exactFolder.size()), s.dbcs),
+               "target directly in the listed folder " + exactFolder + ": " + copy.target);
+        Expect(copy.target == exactFolder + names[i] + exactExtension, "exact target " + copy.target);
+        Expect(copy.source.compare(0, 4, "\\\\?\\") == 0, "exact source " + copy.source);
+        // A plain file name is below the subfolder as it stands.
+        if (IsPlainName(s.fileName, s.dbcs) && !s.fileName.empty() &&
+            WithoutTrailingDotsAndBlanks(s.fileName) == s.fileName)
+            Expect(copy.source == exactFolder + names[i] + "\\" + s.fileName, "exact source " + copy.source);
         if (copy.result == 0) {
             ++copied;
             Expect(window.lines[i] == "Copiado: " + head, "line " + window.lines[i]);
@@ -404,25 +579,18 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
                    "line " + window.lines[i]);
         }
     }
-    // Every copy reads inside a subfolder and writes directly in the folder.
-    for (const auto& copy : copies) {
-        Expect(copy.target.compare(0, prefix.size(), prefix) == 0, "target begins with the prefix: " + copy.target);
-        Expect(!HoldsBackslash(copy.target.substr(prefix.size()), s.dbcs), "target directly in the folder");
-        const std::string rest = copy.source.substr(prefix.size());
-        Expect(rest.compare(0, 1, "\\") != 0 && IsPlainName(rest.substr(0, rest.size() - s.fileName.size() - 1), s.dbcs),
-               "source inside one subfolder: " + copy.source);
-    }
+    Expect(next == copies.size(), "no copy but one per name that may be copied");
     Expect(copied + failed == n, "counts add up");
     Expect(window.panels[0] == "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed),
            "counts panel " + window.panels[0]);
     Expect(window.panels[1] == "Copia finalizada", "last action panel");
     Expect(window.max == static_cast<int>(n) - 1 && window.position == window.max, "progress at its end");
 
-    // Only targets of successful copies may change; nothing disappears.
+    // Only targets of copies made, and those the system's own copy met, may
+    // change; nothing disappears, and no file is left that was not there.
     std::vector<std::string> written;
-    for (const auto& copy : copies) {
-        std::string full;
-        if (copy.result == 0 && fs.FullPath(copy.target, full)) written.push_back(full);
+    for (const Copy& copy : copies) {
+        if (copy.result == 0 || copy.systemCopy) written.push_back(OrdinaryForm(copy.target));
     }
     const std::map<std::string, std::string> after = fs.Files();
     for (const auto& [path, contents] : before) Expect(after.count(path) == 1, "file lost: " + path);
@@ -431,7 +599,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         if (old != before.end() && old->second == contents) continue;
         bool allowed = false;
         for (const std::string& target : written) allowed = allowed || SameNoCase(target, path);
-        Expect(allowed, "file changed that is no target: " + path);
+        Expect(allowed, "file changed or left that is no target: " + path);
     }
 }
 

@@ -92,11 +92,31 @@ echo "== Windows build"
 quorvane_configure_windows "$win" -DQUORVANE_WERROR=ON
 cmake --build "$win" -j "$jobs"
 
+# The full-disk test's small file system, mounted (as root) for that one
+# program and unmounted after it, also when the test command stops early.
+full_disk="$win/full-disk"
+full_disk_test='^files_full_disk_tests$'
+unmount_full_disk() {
+  if mountpoint -q "$full_disk"; then umount "$full_disk"; fi
+}
+
 echo "== Windows tests under Wine"
-trap quorvane_wine_stop EXIT
+trap 'unmount_full_disk; quorvane_wine_stop' EXIT
 quorvane_start_display
 quorvane_prepare_prefix "$wine_dir/prefix"
-ctest --test-dir "$win" --output-on-failure || status=1
+ctest --test-dir "$win" --output-on-failure -E "$full_disk_test" || status=1
+mkdir -p "$full_disk"
+if [ "$(id -u)" = 0 ]; then
+  unmount_full_disk
+  mount -t tmpfs -o size=1m tmpfs "$full_disk"
+  [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$full_disk"
+  chmod 700 "$full_disk"
+else
+  # The test itself says loudly that it needs root, and fails.
+  echo "test: not root: no small file system for the full-disk test" >&2
+fi
+ctest --test-dir "$win" --output-on-failure -R "$full_disk_test" || status=1
+unmount_full_disk
 quorvane_wine_stop
 trap - EXIT
 

@@ -12,6 +12,7 @@
 #include "CopyRunTable.h"
 #include "RunHelpers.h"
 #include "Win32ContractTree.h"
+#include "copy/Paths.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -34,7 +35,37 @@ struct TargetCase {
     // The target folder a.pdf is a subfolder too: listed between a and b,
     // with no acta.pdf in it.
     bool targetListed = false;
+    // The result is what the program's copy always gave (CopyFileA, tried on
+    // a file alike beside the tree) rather than `error`.
+    bool asTheSystemCopies = false;
 };
+
+// What CopyFileA, the call the program made for every copy, does with a
+// target prepared as `prepare` makes "a.pdf": its text (null for a copy),
+// and the target's bytes and attributes afterwards.
+struct SystemCopy {
+    std::string error;
+    bool copied = false;
+    std::string bytes;
+    DWORD attributes = 0;
+};
+
+SystemCopy TrySystemCopy(TempTree& tree, Win32FileOps& fs, const TargetCase& row, const std::string& d) {
+    const std::string p = d + "_sonda";
+    tree.Folder(p);
+    tree.Folder(p + "\\a");
+    tree.File(p + "\\a\\acta.pdf", Contents(d + "a"));
+    row.prepare(tree, p);
+    SystemCopy result;
+    const std::string target = tree.Path(p + "\\a.pdf");
+    result.copied = CopyFileA(tree.Path(p + "\\a\\acta.pdf").c_str(), target.c_str(), FALSE) != FALSE;
+    if (!result.copied) result.error = TrimErrorText(fs.ErrorText(GetLastError()));
+    result.bytes = tree.Read(p + "\\a.pdf").value_or("<none>");
+    result.attributes = GetFileAttributesA(target.c_str());
+    tree.SetAttributes(p + "\\a.pdf", FILE_ATTRIBUTE_NORMAL);
+    tree.Remove(p);
+    return result;
+}
 
 HANDLE HoldOpen(const std::string& path, DWORD access, DWORD share) {
     HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -44,6 +75,8 @@ HANDLE HoldOpen(const std::string& path, DWORD access, DWORD share) {
 
 void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, const std::string& d) {
     SCOPED_TRACE(row.what);
+    const SystemCopy system = row.asTheSystemCopies ? TrySystemCopy(tree, fs, row, d) : SystemCopy{};
+    const char* error = row.asTheSystemCopies ? (system.copied ? nullptr : system.error.c_str()) : row.error;
     tree.Folder(d);
     tree.Folder(d + "\\a");
     tree.Folder(d + "\\b");
@@ -53,6 +86,8 @@ void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, co
     tree.File(d + "\\b\\acta.pdf", b);
     if (row.prepare) row.prepare(tree, d);
     const Snapshot before = tree.Take();
+    const std::string at = tree.Path(d + "\\a.pdf");
+    const DWORD attributes = GetFileAttributesA(at.c_str());
     HANDLE held = row.hold ? row.hold(tree, d) : nullptr;
 
     RecordingWindow window(tree.Path(d), "acta.pdf");
@@ -60,17 +95,24 @@ void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, co
     if (held != nullptr) CloseHandle(held);
 
     const std::string as = tree.Path(d + "\\a\\acta.pdf");
-    const std::string at = tree.Path(d + "\\a.pdf");
-    Lines expected = {row.error ? ErrorLine(as, at, row.error) : CopiedLine(as, at)};
+    Lines expected = {error ? ErrorLine(as, at, error) : CopiedLine(as, at)};
     if (row.targetListed) expected.push_back(ErrorLine(at + "\\acta.pdf", at + ".pdf", "File not found"));
     expected.push_back(CopiedLine(tree.Path(d + "\\b\\acta.pdf"), tree.Path(d + "\\b.pdf")));
     EXPECT_EQ(window.log, expected);
-    const int failed = (row.error ? 1 : 0) + (row.targetListed ? 1 : 0);
+    const int failed = (error ? 1 : 0) + (row.targetListed ? 1 : 0);
     EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
     EXPECT_EQ(window.panels[1], "Copia finalizada");
     std::map<std::string, std::string> written = {{d + "\\b.pdf", b}};
-    if (!row.error) written[d + "\\a.pdf"] = a;
+    if (!error) written[d + "\\a.pdf"] = a;
     ExpectOnlyWritten(before, tree.Take(), written);
+    // A target that a failed copy met keeps its attributes too; one the
+    // system's copy replaced has the attributes that copy gives it.
+    if (row.asTheSystemCopies) {
+        EXPECT_EQ(GetFileAttributesA(at.c_str()), system.attributes);
+        EXPECT_EQ(tree.Read(d + "\\a.pdf"), system.copied ? a : system.bytes);
+    } else if (error) {
+        EXPECT_EQ(GetFileAttributesA(at.c_str()), attributes);
+    }
 }
 
 TEST_F(CopyRunTest, TargetsThatExistAreInUseOrAreFolders) {
@@ -107,6 +149,24 @@ TEST_F(CopyRunTest, TargetsThatExistAreInUseOrAreFolders) {
              t.File(d + "\\a.pdf\\dentro.txt", "dentro");
          },
          nullptr, "Access denied", true},
+        {"a missing source beside an old target",
+         [](TempTree& t, const std::string& d) {
+             t.Remove(d + "\\a\\acta.pdf");
+             t.File(d + "\\a.pdf", "el de antes");
+         },
+         nullptr, "File not found"},
+        {"a hidden target",
+         [](TempTree& t, const std::string& d) {
+             t.File(d + "\\a.pdf", "oculto");
+             t.SetAttributes(d + "\\a.pdf", FILE_ATTRIBUTE_HIDDEN);
+         },
+         nullptr, nullptr, false, true},
+        {"a system target",
+         [](TempTree& t, const std::string& d) {
+             t.File(d + "\\a.pdf", "de sistema");
+             t.SetAttributes(d + "\\a.pdf", FILE_ATTRIBUTE_SYSTEM);
+         },
+         nullptr, nullptr, false, true},
     };
     int n = 0;
     for (const TargetCase& row : rows) CheckTargetCase(tree, fs, row, "caso" + std::to_string(++n));

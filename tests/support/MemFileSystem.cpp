@@ -358,9 +358,14 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     if (file == nullptr) return 2;
     if (file->IsFolder()) return 5;
 
+    if (failIfExists) {
+        // The system's check for a new file comes first: any entry of that
+        // name, a folder or a file in use or read-only, gives 80.
+        const std::optional<Path> to = Resolve(target);
+        if (to && !to->names.empty() && !to->trailingBackslash && Find(*to) != nullptr) return 80;
+    }
     Destination to;
     if (const std::uint32_t refused = FindDestination(target, to)) return refused;
-    if (to.existing != nullptr && failIfExists) return 80;
     if (to.existing == file) return 32;
     if (to.existing != nullptr && (to.existing->attributes & kReadOnly) != 0) return 5;
 
@@ -370,8 +375,9 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     const bool breaks = broken != copyBreaks_.end();
     const std::string written = breaks ? file->contents.substr(0, file->contents.size() / 2) : file->contents;
     if (to.existing != nullptr) {
+        // Wine's copy replaces a hidden or system file and keeps that bit.
         to.existing->contents = written;
-        to.existing->attributes = file->attributes;
+        to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
         auto copy = std::make_unique<Node>();
         copy->name = to.name;

@@ -16,9 +16,11 @@
 // - CopyReplacing gives the codes of CopyFileW: 2 missing source, 3 missing
 //   folder on a path, 5 source or target is a folder, 5 read-only target,
 //   32 a file onto itself, and any code injected with FailCopiesTo; a copy
-//   that breaks (BreakCopiesFrom) leaves its fragment. CopyToNewFile gives
-//   80 for a target that exists; MoveReplacing gives 17 from one drive or
-//   share to another, 5 onto a folder or a read-only file.
+//   that breaks (BreakCopiesFrom) leaves its fragment. A hidden or system
+//   target is replaced and keeps that attribute, as under Wine (Windows
+//   refuses it with 5). CopyToNewFile gives 80 for any entry of the
+//   target's name, before any other refusal. MoveReplacing gives 17 from
+//   one drive or share to another, 5 onto a folder or a read-only file.
 // - IsDevice knows the names of devices of Windows 10.
 // - Copies() records each CopyKeepingTarget, the copy of one subfolder.
 // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and

@@ -146,8 +146,13 @@ TempTree::TempTree() {
     char temp[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length > MAX_PATH) Fail("GetTempPathA", "");
-    std::string base(temp, length);
-    if (base.back() == '\\') base.pop_back();
+    MakeUnder(std::string(temp, length));
+}
+
+TempTree::TempTree(const std::string& parent) { MakeUnder(parent); }
+
+void TempTree::MakeUnder(std::string base) {
+    if (!base.empty() && base.back() == '\\') base.pop_back();
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string candidate =

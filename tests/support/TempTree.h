@@ -18,6 +18,8 @@ using Snapshot = std::map<std::string, std::optional<std::string>>;
 class TempTree {
 public:
     TempTree();
+    // The same below `parent`, an existing folder (a small file system, say).
+    explicit TempTree(const std::string& parent);
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
@@ -52,6 +54,8 @@ public:
     void Unlock(const std::string& relative);
 
 private:
+    void MakeUnder(std::string base);
+
     std::string root_;
     std::vector<std::string> locked_;
 };

@@ -4,6 +4,7 @@
 // model offers (drives, shares, injected failures, converted names).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,6 +93,47 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
          "C:\\datos", "acta.pdf",
          {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24}, "OK: 1 | E: 1",
          {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a hidden and a system target are replaced and keep their attribute, as the system's copy does",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023.pdf", "old", attr::kHidden);
+             fs.AddFile("C:\\datos\\2024.pdf", "old", attr::kSystem);
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a copy that breaks part-way keeps the old target and leaves no new one",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023.pdf", "old");
+             fs.BreakCopiesFrom("C:\\datos\\2023\\acta.pdf", 59);
+             fs.BreakCopiesFrom("C:\\datos\\2024\\acta.pdf", 59);
+             fs.SetErrorText(59, "An unexpected network error occurred.\r\n");
+         },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> An unexpected network error occurred",
+          "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> An unexpected network error occurred"},
+         "OK: 0 | E: 2", {}},
+        {"a copy that breaks part-way with access denied keeps the old target",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023.pdf", "old");
+             fs.BreakCopiesFrom("C:\\datos\\2023\\acta.pdf", 5);
+         },
+         "C:\\datos", "acta.pdf",
+         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24}, "OK: 1 | E: 1",
+         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a rename that fails: the system's own copy, and no temporary left",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023.pdf", "old");
+             fs.FailMovesTo("C:\\datos\\2023.pdf", 17);
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"no right to make the temporary file: the system's own copy",
+         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", 5); },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        {"a file of the temporary's name is left alone",
+         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", "mio"); },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
         {"empty file name: the subfolder itself is source and target", nullptr, "C:\\datos", "",
          {"Error: C:\\datos\\2023\\ -> C:\\datos\\2023<--> Access denied",
           "Error: C:\\datos\\2024\\ -> C:\\datos\\2024<--> Access denied"},
@@ -206,6 +248,8 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         fresh.AddFile("C:\\datos\\2024\\acta.pdf", "pdf 2024");
         if (c.setUp) c.setUp(fresh);
         const Files before = fresh.Files();
+        std::map<std::string, std::uint32_t> attributes;
+        for (const auto& [path, contents] : before) fresh.Attributes(path, attributes[path]);
 
         RecordingWindow window(c.folder, c.fileName);
         RunCopy(window, fresh);
@@ -216,6 +260,18 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         EXPECT_EQ(window.max, static_cast<int>(c.lines.size()) - 1);
         EXPECT_EQ(window.position, window.max);
         EXPECT_EQ(fresh.Files(), Expected(before, c.changes));
+        // What no copy wrote keeps its attributes; a replaced hidden or
+        // system file keeps that bit.
+        for (const auto& [path, old] : attributes) {
+            std::uint32_t now = 0;
+            if (!fresh.Attributes(path, now)) continue;
+            const std::uint32_t kept = attr::kHidden | attr::kSystem;
+            if (c.changes.count(path) == 0) {
+                EXPECT_EQ(now, old) << path;
+            } else {
+                EXPECT_EQ(now & kept, old & kept) << path;
+            }
+        }
     }
 }
 
@@ -464,6 +520,10 @@ TEST(CopyRunDoubleByte, TrailByte0x5CIsNoBackslashInPrefixExtensionOrName) {
         EXPECT_EQ(window.log, Lines{"Copiado: " + c.source + " -> " + c.target});
         EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
         EXPECT_EQ(fs.Contents(c.target), fs.Contents(c.source));
+        // The copy is handed the exact paths (a trace shows them without their
+        // extended-length prefix).
+        EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "copy " + c.source + " -> " + c.target + " = 0"),
+                  window.calls.end());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "CopyRunTable.h"
 #include "RunHelpers.h"
 #include "Win32ContractTree.h"
+#include "copy/RunTexts.h"
 #include "copy/Paths.h"
 #include "rtl/Exceptions.h"
 
@@ -59,7 +60,7 @@ SystemCopy TrySystemCopy(TempTree& tree, Win32FileOps& fs, const TargetCase& row
     SystemCopy result;
     const std::string target = tree.Path(p + "\\a.pdf");
     result.copied = CopyFileA(tree.Path(p + "\\a\\acta.pdf").c_str(), target.c_str(), FALSE) != FALSE;
-    if (!result.copied) result.error = TrimErrorText(fs.ErrorText(GetLastError()));
+    if (!result.copied) result.error = runtext::TrimErrorText(fs.ErrorText(GetLastError()));
     result.bytes = tree.Read(p + "\\a.pdf").value_or("<none>");
     result.attributes = GetFileAttributesA(target.c_str());
     tree.SetAttributes(p + "\\a.pdf", FILE_ATTRIBUTE_NORMAL);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RunHelpers.h"
+#include "copy/RunTexts.h"
 #include "copy/Paths.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(FullDisk, ACopyThatDoesNotFitKeepsTheOldTargetAndLeavesNoFile) {
                             "runs as root. Run the test command as root; this test does not pass without it.\n";
 
     Win32FileOps fs;
-    const std::string diskFull = TrimErrorText(fs.ErrorText(ERROR_DISK_FULL));
+    const std::string diskFull = runtext::TrimErrorText(fs.ErrorText(ERROR_DISK_FULL));
     ASSERT_FALSE(diskFull.empty()) << "the system has no text for a full disk";
 
     BackToStart back{fs};

@@ -64,6 +64,5 @@ std::string UltimaCarpeta(const std::string& ruta, const CodePage& codePage) {
 }
 
 bool IsPlainName(std::string_view name, const CodePage& codePage) {
-    return !name.empty() && name != "." && name != ".." && LastDelimiter(name, "\\/:", codePage) == std::string::npos &&
-           !ascii::HasWildcard(name);
+    return !name.empty() && name != "." && name != ".." && LastDelimiter(name, "\\/:*?", codePage) == std::string::npos;
 }

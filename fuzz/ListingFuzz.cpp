@@ -137,9 +137,11 @@ bool HoldsBackslash(const std::string& text, bool dbcs) {
     return false;
 }
 
-// A name that as a path would name something else: a separator, a colon or
-// a wildcard in it.
+// A name that as a path would name something else: empty or a dot entry
+// (the folder itself or the one above), a separator, a colon or a wildcard
+// in it.
 bool IsPlainName(const std::string& name, bool dbcs) {
+    if (name.empty() || name == "." || name == "..") return false;
     for (const auto& c : Characters(name, dbcs))
         for (const char bad : {'\\', '/', ':', '*', '?'})
             if (IsChar(name, c, bad)) return false;

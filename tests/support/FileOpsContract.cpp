@@ -326,6 +326,9 @@ TEST_P(FileOpsContract, AttributesOfFilesAndFoldersByEitherForm) {
 TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
     // Names that the ordinary form cannot reach: a folder "s." beside "s",
     // files with a trailing blank or dot, and paths beyond 260 characters.
+    // No row renames onto a read-only file: Windows refuses (5) where Wine
+    // replaces it, and the copy never does (such a target gets the
+    // system's own copy).
     const std::string longName(250, 'l');
     tree->File("s\\acta.pdf", "de s");
     tree->File("s.\\acta.pdf", "de s.");

@@ -18,6 +18,9 @@ using Snapshot = std::map<std::string, std::optional<std::string>>;
 class TempTree {
 public:
     TempTree();
+    // The tree in `parent` (a folder from a drive root or on a share)
+    // instead of the temp folder.
+    explicit TempTree(const std::string& parent);
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

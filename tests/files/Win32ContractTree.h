@@ -13,6 +13,7 @@
 #include "ContractTree.h"
 #include "RecordingFileOps.h"
 #include "TempTree.h"
+#include "copy/SystemPaths.h"
 #include "winfs/Win32FileOps.h"
 
 // The contract's tree on real files, under the user's temp folder; the
@@ -26,7 +27,8 @@ public:
         std::uint32_t attributes = 0;
         for (const std::string& path : marked_) {
             // A test may have removed it.
-            if (fs_.Attributes("\\\\?\\" + tree_.Path(path), attributes)) tree_.SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+            if (fs_.Attributes(ExtendedLength(tree_.Path(path)), attributes))
+                tree_.SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
         }
         fs_.EnterFolder(start_);
     }
@@ -67,7 +69,7 @@ private:
         for (std::size_t at = relative.find('\\'); at != std::string::npos; at = relative.find('\\', at + 1)) {
             const std::string folder = relative.substr(0, at);
             std::uint32_t attributes = 0;
-            if (!fs_.Attributes("\\\\?\\" + tree_.Path(folder), attributes)) tree_.Folder(folder);
+            if (!fs_.Attributes(ExtendedLength(tree_.Path(folder)), attributes)) tree_.Folder(folder);
         }
     }
     void Mark(const std::string& relative, std::uint32_t attributes) {

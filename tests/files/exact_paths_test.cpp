@@ -9,6 +9,7 @@
 #include "RecordingFileOps.h"
 #include "RunHelpers.h"
 #include "copy/Paths.h"
+#include "copy/SystemPaths.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(ExactPathsTest, OnAShareBeyond260Characters) {
 
     // Each copy went through the extended form of a share.
     ASSERT_EQ(recorder.Copies().size(), 3u);
-    const std::string exact = "\\\\?\\UNC\\" + share.Path(kListed + "\\").substr(2);
+    const std::string exact = ExtendedLength(share.Path(kListed + "\\"));
     for (const CopyCall& copy : recorder.Copies()) {
         SCOPED_TRACE(copy.source);
         EXPECT_EQ(copy.source.compare(0, exact.size(), exact), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "copy/Paths.h"
+#include "copy/SystemPaths.h"
 
 void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
     if (equal) {
@@ -219,7 +220,7 @@ TEST_P(FileOpsContract, CopyReplacingGivesTheSystemsCodes) {
 }
 
 // The extended-length form of a path of the tree: every name as it stands.
-std::string Exact(ContractTree& tree, const std::string& relative) { return "\\\\?\\" + tree.Path(relative); }
+std::string Exact(ContractTree& tree, const std::string& relative) { return ExtendedLength(tree.Path(relative)); }
 
 TEST_P(FileOpsContract, FullPathDropsTrailingDotsAndBlanksEvenInTheExtendedForm) {
     const std::string d = Drive(*tree) + "\\d";
@@ -236,9 +237,9 @@ TEST_P(FileOpsContract, FullPathDropsTrailingDotsAndBlanksEvenInTheExtendedForm)
         {d + "\\x.\\", d + "\\x\\"},
         // The system reads an extended-length path by the same rules here,
         // although it opens one as it stands.
-        {"\\\\?\\" + d + "\\x.\\y. ", "\\\\?\\" + d + "\\x\\y"},
-        {"\\\\?\\" + d + "\\y...", "\\\\?\\" + d + "\\y"},
-        {"\\\\?\\" + d + "\\a\\..\\nul.pdf", "\\\\?\\" + d + "\\nul.pdf"},
+        {ExtendedLength(d + "\\x.\\y. "), ExtendedLength(d + "\\x\\y")},
+        {ExtendedLength(d + "\\y..."), ExtendedLength(d + "\\y")},
+        {ExtendedLength(d + "\\a\\..\\nul.pdf"), ExtendedLength(d + "\\nul.pdf")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -276,8 +277,8 @@ TEST_P(FileOpsContract, IsDeviceAsTheSystemReadsThePath) {
         {d + "acta.pdf", false},
         {d + "nul\\acta.pdf", false},  // a folder of that name is a folder
         {d + "nul\\", false},
-        {"\\\\?\\" + d + "nul.pdf", false},  // the extended form names a file
-        {"\\\\?\\" + d + "nul", false},
+        {ExtendedLength(d + "nul.pdf"), false},  // the extended form names a file
+        {ExtendedLength(d + "nul"), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);

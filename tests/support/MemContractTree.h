@@ -7,6 +7,7 @@
 
 #include "ContractTree.h"
 #include "MemFileSystem.h"
+#include "copy/SystemPaths.h"
 
 class MemContractTree final : public ContractTree {
 public:
@@ -21,10 +22,10 @@ public:
     // Made in the extended-length form, as the tree on real files is made:
     // every name exactly as given, trailing dots and blanks included.
     void Folder(const std::string& relative, std::uint32_t attributes) override {
-        fs_.AddFolder(kExtended + Path(relative), attributes);
+        fs_.AddFolder(ExtendedLength(Path(relative)), attributes);
     }
     void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
-        fs_.AddFile(kExtended + Path(relative), contents, attributes);
+        fs_.AddFile(ExtendedLength(Path(relative)), contents, attributes);
     }
     void HoldOpen(const std::string& relative) override { fs_.FailCopiesTo(Path(relative), 32); }
     bool Lock(const std::string& relative) override {
@@ -47,7 +48,6 @@ public:
     const std::vector<CopyCall>& Copies() override { return fs_.Copies(); }
 
 private:
-    static constexpr const char* kExtended = "\\\\?\\";
     std::string root_;
     MemFileSystem fs_;
 };

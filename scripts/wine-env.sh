@@ -64,7 +64,26 @@ quorvane_prepare_prefix() {
     /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
   # No browser may open from a test.
   "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d 'quorvane-no-browser' /f >/dev/null 2>&1
+  # No device name may reach a real port: Wine links com1-com4 (and so
+  # aux) to the machine's serial ports and lpt1 to its printer port, and
+  # makes the links anew at each start unless the ports are switched off
+  # here. A port switched off moves to the next free number, so all nine
+  # of each go.
+  local ports="$prefix/no-ports.reg" n
+  {
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+    for n in 1 2 3 4 5 6 7 8 9; do printf '"COM%s"=""\r\n"LPT%s"=""\r\n' "$n" "$n"; done
+  } >"$ports"
+  "$run" reg import "Z:${ports//\//\\}" >/dev/null 2>&1
   WINEPREFIX="$prefix" "$run" wineserver -w 2>/dev/null || true
+  rm -f "$prefix"/dosdevices/com[1-9] "$prefix"/dosdevices/lpt[1-9]
+  # A share for the tests, \\quorvane\pruebas: Wine serves
+  # dosdevices/unc/SERVER/SHARE as \\SERVER\SHARE. Made once the prefix
+  # exists (Wine makes its drives only in a new dosdevices folder); its
+  # folder lives in the prefix, where the tests' user can write.
+  mkdir -p "$prefix/share" "$prefix/dosdevices/unc/quorvane"
+  ln -sfn ../../../share "$prefix/dosdevices/unc/quorvane/pruebas"
+  [ -z "${QUORVANE_WINE_USER:-}" ] || chown -R "$QUORVANE_WINE_USER" "$prefix/share" "$prefix/dosdevices/unc"
 }
 
 quorvane_wine_stop() {

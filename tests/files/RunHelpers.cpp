@@ -2,7 +2,7 @@
 
 #include <map>
 
-void CheckNameCase(TempTree& tree, Win32FileOps& fs, const NameCase& row) {
+void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row) {
     SCOPED_TRACE(row.what);
     tree.Folder(row.folder);
     for (const std::string& folder : row.folders) tree.Folder(row.folder + "\\" + folder);

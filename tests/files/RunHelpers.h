@@ -49,4 +49,4 @@ struct NameCase {
 
 // Builds the case in `tree`, runs the copy over it and checks the log, the
 // counts and that only the expected targets were written.
-void CheckNameCase(TempTree& tree, Win32FileOps& fs, const NameCase& row);
+void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row);

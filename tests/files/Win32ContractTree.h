@@ -13,6 +13,7 @@
 #include "ContractTree.h"
 #include "RecordingFileOps.h"
 #include "TempTree.h"
+#include "copy/SystemPaths.h"
 #include "winfs/Win32FileOps.h"
 
 // The contract's tree on real files, under the user's temp folder; the
@@ -23,7 +24,12 @@ public:
     Win32ContractTree() : start_(CurrentDirectory()) {}
     ~Win32ContractTree() override {
         for (HANDLE held : held_) CloseHandle(held);
-        for (const std::string& path : marked_) tree_.SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        std::uint32_t attributes = 0;
+        for (const std::string& path : marked_) {
+            // A test may have removed it.
+            if (fs_.Attributes(ExtendedLength(tree_.Path(path)), attributes))
+                tree_.SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+        }
         fs_.EnterFolder(start_);
     }
     Win32ContractTree(const Win32ContractTree&) = delete;
@@ -57,11 +63,13 @@ public:
     const std::vector<CopyCall>& Copies() override { return recorder_.Copies(); }
 
 private:
-    // The folders on the way are made as the in-memory file system makes them.
+    // The folders on the way are made as the in-memory file system makes them,
+    // each name exactly as given.
     void MakeParents(const std::string& relative) {
         for (std::size_t at = relative.find('\\'); at != std::string::npos; at = relative.find('\\', at + 1)) {
             const std::string folder = relative.substr(0, at);
-            if (GetFileAttributesA(tree_.Path(folder).c_str()) == INVALID_FILE_ATTRIBUTES) tree_.Folder(folder);
+            std::uint32_t attributes = 0;
+            if (!fs_.Attributes(ExtendedLength(tree_.Path(folder)), attributes)) tree_.Folder(folder);
         }
     }
     void Mark(const std::string& relative, std::uint32_t attributes) {

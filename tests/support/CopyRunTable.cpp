@@ -60,6 +60,20 @@ struct WholeRun {
     std::string after;  // the current directory after the run
 };
 
+// The calls of a run over one subfolder whose target is `target`: the copy
+// of that subfolder as the system was handed it, if the run made one, and
+// the line it logged.
+Lines OneSubfolder(const std::string& target, const std::string& copy, const std::string& line) {
+    Lines calls = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max 0", "position 0",
+                   "position 0", "repaint progress", "panel 1: Copiando a " + target, "repaint status"};
+    if (!copy.empty()) calls.push_back("copy " + copy);
+    calls.push_back("log: " + line);
+    calls.push_back(line.compare(0, 9, "Copiado: ") == 0 ? "panel 0: OK: 1 | E: 0" : "panel 0: OK: 0 | E: 1");
+    calls.push_back("panel 1: Copia finalizada");
+    calls.push_back("repaint status");
+    return calls;
+}
+
 const Lines kStopped = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
 
 const WholeRun kRuns[] = {
@@ -214,6 +228,71 @@ const WholeRun kRuns[] = {
      },
      {},
      "@\\uno"},
+    // File-name texts read by the system's ordinary rules: each keeps the
+    // result it always had, and none reaches a file inside a subfolder.
+    {"a slash after the last dot: no extension, so the target is the subfolder itself and a\\x stays",
+     [](ContractTree& t) {
+         t.File("textos\\a\\x", "dentro de a");
+         t.File("textos\\a\\acta\\x", "la fuente");
+         return true;
+     },
+     "@\\textos", "acta./x",
+     OneSubfolder("@\\textos\\a", "@\\textos\\a\\acta\\x -> @\\textos\\a = 5",
+                  "Error: @\\textos\\a\\acta./x -> @\\textos\\a<--> Access denied"),
+     {},
+     "@\\textos"},
+    {"..\\x reaches the listed folder; the target is the subfolder itself",
+     [](ContractTree& t) {
+         t.File("arriba\\x", "del listado");
+         t.File("arriba\\s\\x", "de s");
+         return true;
+     },
+     "@\\arriba", "..\\x",
+     OneSubfolder("@\\arriba\\s", "@\\arriba\\x -> @\\arriba\\s = 5",
+                  "Error: @\\arriba\\s\\..\\x -> @\\arriba\\s<--> Access denied"),
+     {},
+     "@\\arriba"},
+    {"a forward slash separates folders in the source",
+     [](ContractTree& t) {
+         t.File("barra\\s\\docs\\acta.pdf", "de docs");
+         t.File("barra\\s\\acta.pdf", "de s");
+         return true;
+     },
+     "@\\barra", "docs/acta.pdf",
+     OneSubfolder("@\\barra\\s.pdf", "@\\barra\\s\\docs\\acta.pdf -> @\\barra\\s.pdf = 0",
+                  "Copiado: @\\barra\\s\\docs/acta.pdf -> @\\barra\\s.pdf"),
+     {{"barra\\s.pdf", "de docs"}},
+     "@\\barra"},
+    {"a trailing dot after the extension: the target is the subfolder itself",
+     [](ContractTree& t) {
+         t.File("punto\\s\\acta.pdf", "de s");
+         return true;
+     },
+     "@\\punto", "acta.pdf.",
+     OneSubfolder("@\\punto\\s.", "@\\punto\\s\\acta.pdf -> @\\punto\\s = 5",
+                  "Error: @\\punto\\s\\acta.pdf. -> @\\punto\\s.<--> Access denied"),
+     {},
+     "@\\punto"},
+    {"a name ending in its only dot: the source is acta, the target the subfolder itself",
+     [](ContractTree& t) {
+         t.File("solo\\s\\acta", "sin extension");
+         return true;
+     },
+     "@\\solo", "acta.",
+     OneSubfolder("@\\solo\\s.", "@\\solo\\s\\acta -> @\\solo\\s = 5",
+                  "Error: @\\solo\\s\\acta. -> @\\solo\\s.<--> Access denied"),
+     {},
+     "@\\solo"},
+    {"a trailing blank: source and target are read without it",
+     [](ContractTree& t) {
+         t.File("blanco\\s\\acta.pdf", "de s");
+         return true;
+     },
+     "@\\blanco", "acta.pdf ",
+     OneSubfolder("@\\blanco\\s.pdf ", "@\\blanco\\s\\acta.pdf -> @\\blanco\\s.pdf = 0",
+                  "Copiado: @\\blanco\\s\\acta.pdf  -> @\\blanco\\s.pdf "),
+     {{"blanco\\s.pdf", "de s"}},
+     "@\\blanco"},
 };
 
 // The runs that find no subfolder: each stops at the progress range.

@@ -5,10 +5,12 @@
 #include "FileOpsContract.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "copy/Paths.h"
 #include "copy/RunTexts.h"
+#include "copy/SystemPaths.h"
 
 void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
     if (equal) {
@@ -215,6 +217,176 @@ TEST_P(FileOpsContract, CopyReplacingGivesTheSystemsCodes) {
     expected["nuevo.pdf"] = source;
     expected["viejo.pdf"] = source;
     expected["otra\\acta.pdf"] = source;
+    EXPECT_EQ(tree->Files(), expected);
+}
+
+// The extended-length form of a path of the tree: every name as it stands.
+std::string Exact(ContractTree& tree, const std::string& relative) { return ExtendedLength(tree.Path(relative)); }
+
+TEST_P(FileOpsContract, FullPathDropsTrailingDotsAndBlanksEvenInTheExtendedForm) {
+    const std::string d = Drive(*tree) + "\\d";
+    const struct {
+        std::string text;
+        std::string full;
+    } rows[] = {
+        {d + "\\x.\\y", d + "\\x\\y"},      // one dot of a name inside the path
+        {d + "\\x..\\y", d + "\\x.\\y"},    // only one
+        {d + "\\x. \\y", d + "\\x. \\y"},   // a blank after it keeps both
+        {d + "\\x. ", d + "\\x"},           // all of them at the end
+        {d + "\\y...", d + "\\y"},
+        {d + "\\2024. .pdf", d + "\\2024. .pdf"},
+        {d + "\\x.\\", d + "\\x\\"},
+        // The system reads an extended-length path by the same rules here,
+        // although it opens one as it stands.
+        {ExtendedLength(d + "\\x.\\y. "), ExtendedLength(d + "\\x\\y")},
+        {ExtendedLength(d + "\\y..."), ExtendedLength(d + "\\y")},
+        {ExtendedLength(d + "\\a\\..\\nul.pdf"), ExtendedLength(d + "\\nul.pdf")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::string full;
+        EXPECT_TRUE(Fs().FullPath(row.text, full));
+        EXPECT_EQ(full, row.full);
+    }
+}
+
+TEST_P(FileOpsContract, IsDeviceAsTheSystemReadsThePath) {
+    const std::string d = Drive(*tree) + "\\d\\";
+    const struct {
+        std::string path;
+        bool device;
+    } rows[] = {
+        {d + "nul", true},
+        {d + "nul.pdf", true},  // with an extension too
+        {d + "NUL.PDF", true},
+        {d + "COM1.txt", true},
+        {d + "com9.pdf", true},
+        {d + "lpt1.pdf", true},
+        {d + "lpt9", true},
+        {d + "aux.pdf", true},
+        {d + "con.x", true},
+        {d + "prn.pdf", true},
+        {d + "conin$", true},
+        {d + "CONIN$.pdf", true},
+        {d + "conout$.pdf", true},
+        {d + "nul .pdf", true},  // blanks before the extension
+        {d + "nul. ", true},
+        {"nul", true},  // relative
+        {d + "com0.pdf", false},
+        {d + "com10.pdf", false},
+        {d + "nulo.pdf", false},
+        {d + "acta.pdf", false},
+        {d + "nul\\acta.pdf", false},  // a folder of that name is a folder
+        {d + "nul\\", false},
+        {ExtendedLength(d + "nul.pdf"), false},  // the extended form names a file
+        {ExtendedLength(d + "nul"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(Fs().IsDevice(row.path), row.device);
+    }
+}
+
+TEST_P(FileOpsContract, AttributesOfFilesAndFoldersByEitherForm) {
+    tree->Folder("sub");
+    tree->Folder("oculta", attr::kHidden);
+    tree->Folder("punto.");
+    tree->File("f.txt", "f");
+    tree->File("ro.txt", "r", attr::kReadOnly);
+    tree->File("blanco ", "b");
+    constexpr std::uint32_t kShown = attr::kDirectory | attr::kHidden | attr::kSystem | attr::kReadOnly;
+    const struct {
+        std::string path;
+        bool found;
+        std::uint32_t attributes;
+    } rows[] = {
+        {tree->Path("sub"), true, attr::kDirectory},
+        {tree->Path("sub\\"), true, attr::kDirectory},
+        {tree->Path("oculta"), true, attr::kDirectory | attr::kHidden},
+        {tree->Path("f.txt"), true, 0},
+        {tree->Path("F.TXT"), true, 0},
+        {tree->Path("ro.txt"), true, attr::kReadOnly},
+        {Exact(*tree, "punto."), true, attr::kDirectory},
+        {Exact(*tree, "blanco "), true, 0},
+        {tree->Path("blanco "), false, 0},  // read as "blanco"
+        {tree->Path("punto"), false, 0},
+        {Exact(*tree, "punto"), false, 0},
+        {Exact(*tree, "f.txt."), false, 0},
+        {tree->Path("falta"), false, 0},
+        {tree->Path("falta\\f.txt"), false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::uint32_t attributes = 0xDEAD;
+        EXPECT_EQ(Fs().Attributes(row.path, attributes), row.found);
+        if (row.found) {
+            EXPECT_EQ(attributes & kShown, row.attributes);
+        }
+    }
+}
+
+TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
+    // Names that the ordinary form cannot reach: a folder "s." beside "s",
+    // files with a trailing blank or dot, and paths beyond 260 characters.
+    // No row renames onto a read-only file: Windows refuses (5) where Wine
+    // replaces it, and the copy never does (such a target gets the
+    // system's own copy).
+    const std::string longName(250, 'l');
+    tree->File("s\\acta.pdf", "de s");
+    tree->File("s.\\acta.pdf", "de s.");
+    tree->File("s.\\acta.pdf ", "con blanco");
+    tree->File(longName + "\\acta.pdf", "larga");
+    tree->File("viejo.", "viejo");
+    tree->File("ro. ", "solo lectura", attr::kReadOnly);
+    tree->File("nuevo.tmp", "temporal");
+    tree->File("otro.tmp", "otro");
+    tree->Folder("carpeta.");
+    const std::map<std::string, std::string> before = tree->Files();
+    ASSERT_GT(Exact(*tree, longName + "\\acta.pdf").size(), 260u);
+
+    const struct {
+        const char* what;
+        std::function<std::uint32_t(FileOps&)> call;
+        std::uint32_t code;
+    } rows[] = {
+        {"copy from a folder with a trailing dot, to a new name with two dots",
+         [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s.\\acta.pdf"), Exact(*tree, "s..pdf")); }, 0},
+        {"copy from a file with a trailing blank onto one with a trailing dot",
+         [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s.\\acta.pdf "), Exact(*tree, "viejo.")); }, 0},
+        {"copy from beyond 260 characters to beyond them",
+         [&](FileOps& fs) {
+             return fs.CopyReplacing(Exact(*tree, longName + "\\acta.pdf"), Exact(*tree, longName + ".pdf"));
+         }, 0},
+        {"copy onto a folder with a trailing dot",
+         [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "carpeta.")); }, 5},
+        {"copy from a name the ordinary form would reach without its dot",
+         [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s\\acta.pdf."), Exact(*tree, "x.pdf")); }, 2},
+        {"a new file where one stands already",
+         [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "viejo.")); }, code::kFileExists},
+        {"a new file with a trailing blank",
+         [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "s.pdf ")); }, 0},
+        {"a rename onto a name with a trailing dot, replacing it",
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 0},
+        {"a rename onto a folder",
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "carpeta.")); }, 5},
+        {"a rename of a missing file",
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 2},
+        {"a read-only file is removed",
+         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) ? 0u : 1u; }, 0},
+        {"a missing file is not",
+         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) ? 0u : 1u; }, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(Fs()), row.code);
+    }
+    std::map<std::string, std::string> expected = before;
+    expected["s..pdf"] = "temporal";
+    expected["viejo."] = "con blanco";
+    expected[longName + ".pdf"] = "larga";
+    expected["s.pdf "] = "de s";
+    expected.erase("nuevo.tmp");
+    expected.erase("ro. ");
     EXPECT_EQ(tree->Files(), expected);
 }
 

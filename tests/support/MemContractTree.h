@@ -7,6 +7,7 @@
 
 #include "ContractTree.h"
 #include "MemFileSystem.h"
+#include "copy/SystemPaths.h"
 
 class MemContractTree final : public ContractTree {
 public:
@@ -18,11 +19,13 @@ public:
 
     FileOps& Fs() override { return fs_; }
     std::string Root() override { return root_; }
+    // Made in the extended-length form, as the tree on real files is made:
+    // every name exactly as given, trailing dots and blanks included.
     void Folder(const std::string& relative, std::uint32_t attributes) override {
-        fs_.AddFolder(Path(relative), attributes);
+        fs_.AddFolder(ExtendedLength(Path(relative)), attributes);
     }
     void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
-        fs_.AddFile(Path(relative), contents, attributes);
+        fs_.AddFile(ExtendedLength(Path(relative)), contents, attributes);
     }
     void HoldOpen(const std::string& relative) override { fs_.FailCopiesTo(Path(relative), 32); }
     bool Lock(const std::string& relative) override {

@@ -268,7 +268,7 @@ std::map<std::string, std::string> MemFileSystem::Files() const {
 std::string MemFileSystem::CurrentFolder() { return mempath::Format(current_, true); }
 
 bool MemFileSystem::FullPath(const std::string& path, std::string& full) {
-    const std::optional<Path> where = Resolve(path);
+    const std::optional<Path> where = mempath::ResolveFull(path, mempath::Base{current_, driveCurrent_, codePage_});
     if (!where) {
         full.clear();
         return false;

@@ -12,7 +12,8 @@
 //   that drive's current directory. CurrentFolder() gives it in the letter
 //   case in which it was entered, with a backslash only at a root.
 // - Non-root folders enumerate "." and ".." first, like FindFirstFile.
-// - Paths in the extended-length form (\\?\C:\...) are taken as they stand.
+// - Paths in the extended-length form (\\?\C:\...) are taken as they stand,
+//   except by FullPath, which reads their names as GetFullPathName does.
 // - CopyReplacing gives the codes of CopyFileW: 2 missing source, 3 missing
 //   folder on a path, 5 source or target is a folder, 5 read-only target,
 //   32 a file onto itself, and any code injected with FailCopiesTo; a copy

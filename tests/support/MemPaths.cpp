@@ -136,6 +136,20 @@ std::optional<Path> Resolve(const std::string& text, const Base& base) {
     return path;
 }
 
+std::optional<Path> ResolveFull(const std::string& text, const Base& base) {
+    if (!StartsWith(text, kExtended)) return Resolve(text, base);
+    std::string ordinary;
+    if (StartsWith(text, kExtendedShare)) {
+        ordinary.assign("\\\\").append(text, sizeof kExtendedShare - 1, std::string::npos);
+    } else {
+        ordinary.assign(text, sizeof kExtended - 1, std::string::npos);
+    }
+    if (!IsAbsolute(ordinary)) return Resolve(text, base);
+    std::optional<Path> path = Resolve(ordinary, base);
+    if (path) path->extended = true;
+    return path;
+}
+
 bool IsDevice(const std::string& text, const Base& base) {
     if (StartsWith(text, kExtended) || StartsWith(text, "\\\\.\\")) return false;
     const std::optional<Path> path = Resolve(text, base);

@@ -8,7 +8,8 @@
 //   separator. A name that a separator follows loses one trailing dot, the
 //   last name all its trailing dots and blanks.
 // - An extended-length path (\\?\C:\..., \\?\UNC\server\share\...) is
-//   taken as it stands: only backslashes separate, and no name changes.
+//   taken as it stands: only backslashes separate, and no name changes;
+//   only GetFullPathName reads its names by the ordinary rules.
 // - Drive-relative texts (C:x) start from that drive's own current
 //   directory, rooted ones (\x) from the root of the current drive or share,
 //   relative ones from the current directory.
@@ -55,6 +56,12 @@ Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives);
 // The path `text` names; nothing for an empty text or a share path without
 // server or share name.
 std::optional<Path> Resolve(const std::string& text, const Base& base);
+
+// The path as GetFullPathName reads `text`: like Resolve, except that an
+// extended-length path keeps its form but has its names read by the
+// ordinary rules ("." and "..", trailing dots and blanks), as the system
+// reads it here although it opens it as it stands.
+std::optional<Path> ResolveFull(const std::string& text, const Base& base);
 
 // Whether the system takes `text` for a device: the last name of an
 // ordinary path, before its extension and without trailing blanks or colon,

@@ -36,10 +36,23 @@ std::string Key(const std::wstring& wide) {
 }
 
 // The path exactly as given: no dots or blanks dropped, no length limit.
-std::wstring Verbatim(const std::string& path) { return L"\\\\?\\" + Wide(path); }
+std::wstring Verbatim(const std::string& path) {
+    if (path.rfind("\\\\", 0) == 0) return L"\\\\?\\UNC\\" + Wide(path.substr(2));
+    return L"\\\\?\\" + Wide(path);
+}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw std::runtime_error(what + " failed with " + std::to_string(GetLastError()) + ": " + path);
+}
+
+// The user's temp folder, without a trailing backslash.
+std::string TempFolder() {
+    char temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length > MAX_PATH) Fail("GetTempPathA", "");
+    std::string base(temp, length);
+    if (base.back() == '\\') base.pop_back();
+    return base;
 }
 
 template <typename Visit>
@@ -142,16 +155,10 @@ bool HasEntry(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-TempTree::TempTree() {
-    char temp[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof temp, temp);
-    if (length == 0 || length > MAX_PATH) Fail("GetTempPathA", "");
-    MakeUnder(std::string(temp, length));
-}
+TempTree::TempTree() : TempTree(TempFolder()) {}
 
-TempTree::TempTree(const std::string& parent) { MakeUnder(parent); }
-
-void TempTree::MakeUnder(std::string base) {
+TempTree::TempTree(const std::string& parent) {
+    std::string base = parent;
     if (!base.empty() && base.back() == '\\') base.pop_back();
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {

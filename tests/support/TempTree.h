@@ -18,7 +18,8 @@ using Snapshot = std::map<std::string, std::optional<std::string>>;
 class TempTree {
 public:
     TempTree();
-    // The same below `parent`, an existing folder (a small file system, say).
+    // The tree in `parent` (a folder from a drive root, on a share, or on a
+    // small file system) instead of the temp folder.
     explicit TempTree(const std::string& parent);
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -54,8 +55,6 @@ public:
     void Unlock(const std::string& relative);
 
 private:
-    void MakeUnder(std::string base);
-
     std::string root_;
     std::vector<std::string> locked_;
 };

@@ -186,21 +186,11 @@ struct Copy {
     bool systemCopy = false;  // the system's own copy was used, source over target
 };
 
-// The in-memory file system as the run sees it: with sort keys, so that the
-// listing of the run takes its keyed sort while the listing checked above
-// compares names; and every copy of a subfolder's file watched, the target
-// and the temporary file compared before and after.
+// The in-memory file system as the run sees it: every copy of a subfolder's
+// file watched, the target and the temporary file compared before and after.
 class RunFileOps final : public ForwardingFileOps {
 public:
     explicit RunFileOps(MemFileSystem& fs) : ForwardingFileOps(fs), fs_(fs) {}
-
-    // MemFileSystem compares bytes after ASCII lower-casing, shorter first.
-    bool SortKey(const std::string& name, std::string& key) override {
-        key = name;
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        return true;
-    }
 
     std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
                                     const std::string& temporary) override {
@@ -274,11 +264,11 @@ private:
     std::optional<std::uint32_t> move_;
 };
 
-// ---- the window the run writes to
+// ---- the window the run writes to: what it would show at the end
 
-class RecordingWindow final : public CopyWindow {
+class DisplayWindow final : public CopyWindow {
 public:
-    RecordingWindow(std::string folder, std::string fileName)
+    DisplayWindow(std::string folder, std::string fileName)
         : folder_(std::move(folder)), fileName_(std::move(fileName)) {}
 
     std::string FolderText() override { return folder_; }
@@ -286,13 +276,13 @@ public:
     void ClearLog() override { lines.clear(); }
     void AddLogLine(const std::string& line) override { lines.push_back(line); }
     void SetPanelText(int panel, const std::string& text) override {
-        Expect(panel == 0 || panel == 1, "panel index");
+        Expect(panel == kCountsPanel || panel == kActionPanel, "panel index");
         panels[panel] = text;
     }
     void RepaintStatusBar() override {}
     void SetProgressMin(int value) override { min = value; }
     void SetProgressMax(int value) override {
-        if (value < min) throw EInvalidOperation("Propiedad TProgressBar fuera de rango");
+        if (value < min) throw EInvalidOperation(kProgressOutOfRange);
         max = value;
     }
     void SetProgressPosition(int value) override {
@@ -525,7 +515,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     const std::string exactExtension = WithoutTrailingDotsAndBlanks(extension);
     const std::map<std::string, std::string> before = fs.Files();
 
-    RecordingWindow window(s.folderText, s.fileName);
+    DisplayWindow window(s.folderText, s.fileName);
     bool refused = false;
     try {
         RunCopy(window, run);
@@ -620,6 +610,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemFileSystem runFs;
     Build(data, size, runFs);
+    runFs.UseSortKeys();
     CheckRun(s, runFs, names);
     return 0;
 }

@@ -1,9 +1,11 @@
 // Each row is one run: the tree it starts from, the two texts, and every call
 // the run makes on the window, with the copies among them, in order. "@"
 // stands for the root folder of the tree. Rows that need a failure only the
-// in-memory file system can inject run there alone.
+// in-memory file system can inject run there alone, and are named in the
+// output where they are skipped.
 #include "CopyRunTable.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +49,14 @@ std::string Big(const std::string& seed) {
     std::string bytes;
     for (int i = 0; bytes.size() < 300000; ++i) bytes += seed + static_cast<char>(i % 256);
     return bytes;
+}
+
+// A row this file system cannot show is named in the output, so that a row
+// that never runs anywhere shows.
+void SaySkipped(const char* what) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::printf("[ SKIPPED  ] %s.%s, row \"%s\": this file system cannot show it\n", test->test_suite_name(),
+                test->name(), what);
 }
 
 struct WholeRun {
@@ -341,7 +351,10 @@ TEST_P(CopyRunTable, EachRunCallsTheWindowAndCopiesInThisExactOrder) {
     for (const WholeRun& run : kRuns) {
         SCOPED_TRACE(run.what);
         const std::unique_ptr<ContractTree> tree = GetParam()();
-        if (!run.build(*tree)) continue;
+        if (!run.build(*tree)) {
+            SaySkipped(run.what);
+            continue;
+        }
         const std::string root = tree->Root();
         ASSERT_TRUE(tree->Fs().EnterFolder(tree->Path("")));
         const Files before = tree->Files();
@@ -375,7 +388,10 @@ TEST_P(CopyRunTable, WithoutSubfoldersEachPressStopsAtTheRangeAndTouchesNothing)
     for (const Stop& stop : kStops) {
         SCOPED_TRACE(stop.what);
         const std::unique_ptr<ContractTree> tree = GetParam()();
-        if (!stop.build(*tree)) continue;
+        if (!stop.build(*tree)) {
+            SaySkipped(stop.what);
+            continue;
+        }
         const std::string root = tree->Root();
         ASSERT_TRUE(tree->Fs().EnterFolder(tree->Path("")));
         const Files before = tree->Files();

@@ -36,11 +36,9 @@ std::size_t NamesStart(const std::string& full) {
     return at;
 }
 
-// The names below the root of a full path that ends in a backslash. A
-// listed folder's names come from the system, which never splits a
-// character: a trail byte equal to a backslash cannot stand at the end of
-// one of them, only inside, where this count does not look for it either
-// unless the code page is a double-byte one.
+// The names below the root of a full path that ends in a backslash: its
+// backslashes after the root, a trail byte of a double-byte character being
+// no backslash.
 std::size_t NameCount(const std::string& full, const CodePage& codePage) {
     std::size_t count = 0;
     const std::size_t start = NamesStart(full);
@@ -114,14 +112,7 @@ std::string Climb(const std::string& folder, std::size_t count, const CodePage& 
     std::string path = folder.substr(0, folder.size() - 1);
     const std::size_t start = NamesStart(folder);
     for (std::size_t i = 0; i < count && path.size() >= start; ++i) {
-        std::size_t cut = std::string::npos;
-        for (std::size_t j = 0; j < path.size(); ++j) {
-            if (path[j] == '\\') {
-                cut = j;
-            } else if (codePage.IsLeadByte(static_cast<unsigned char>(path[j]))) {
-                ++j;
-            }
-        }
+        const std::size_t cut = LastDelimiter(path, "\\", codePage);
         if (cut == std::string::npos || cut + 1 < start) break;
         path.resize(cut);
     }

@@ -11,10 +11,10 @@
 
 namespace {
 
-// Read through the wide function and converted without best fit: an ANSI
-// function would fit every character the code page lacks to another one.
+// The text a wide function writes into a buffer it names the size of,
+// however long; empty when it fails.
 template <typename Call>
-std::string WideResult(Call call) {
+std::wstring WideText(Call call) {
     std::wstring text(MAX_PATH, L'\0');
     DWORD length = call(static_cast<DWORD>(text.size()), text.data());
     if (length >= text.size()) {
@@ -23,7 +23,14 @@ std::string WideResult(Call call) {
     }
     if (length == 0 || length >= text.size()) return {};
     text.resize(length);
-    return rtl::AnsiFromWide(text);
+    return text;
+}
+
+// Read through the wide function and converted without best fit: an ANSI
+// function would fit every character the code page lacks to another one.
+template <typename Call>
+std::string WideResult(Call call) {
+    return rtl::AnsiFromWide(WideText(call));
 }
 
 }  // namespace
@@ -97,13 +104,8 @@ bool Win32FileOps::IsDevice(const std::string& path) {
     if (!WidePath(path, wide)) return false;
     // The system's own reading of the path: a device comes back in the
     // device namespace, \\.\NUL.
-    std::wstring full(MAX_PATH, L'\0');
-    DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length >= full.size()) {
-        full.resize(length);
-        length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    }
-    if (length == 0 || length >= full.size()) return false;
+    const std::wstring full =
+        WideText([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
     return full.compare(0, 4, L"\\\\.\\") == 0 && wide.compare(0, 4, L"\\\\.\\") != 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CopyWindow.h"
 #include "FileOps.h"
@@ -9,26 +11,24 @@
 #include "Paths.h"
 #include "RunTexts.h"
 #include "SystemPaths.h"
+#include "TargetCopy.h"
 
 namespace {
 
-// The code of one copy. The paths the user sees are what the device check
-// reads, since the system would read them so; the copy itself is handed the
-// exact paths.
-std::uint32_t CopyOne(FileOps& fs, const SystemPaths& exact, const std::string& name, const std::string& source,
-                      const std::string& target, const CodePage& codePage) {
-    // Every target lies directly in the listed folder: a name and an
-    // extension that would make it reach elsewhere touch nothing.
-    if (!IsPlainName(name, codePage) || !IsPlainName(name + exact.extension, codePage)) return code::kInvalidName;
-    // A device would swallow the copy and report success for a file that
-    // was never written.
-    if (fs.IsDevice(source) || fs.IsDevice(target)) return code::kInvalidName;
-    return fs.CopyKeepingTarget(SystemSource(exact, name), SystemTarget(exact, name), SystemTemporary(exact, name));
+// A name and an extension that would make the target reach elsewhere than
+// directly into the listed folder touch nothing, and nor does a device,
+// which would swallow the copy and report success for a file never written.
+// The paths the user sees are what the device check reads, since the system
+// would read them so; the copy itself is handed the exact paths.
+bool MayCopy(FileOps& fs, const std::string& name, const std::string& extension, const std::string& source,
+             const std::string& target, const CodePage& codePage) {
+    if (!IsPlainName(name, codePage) || !IsPlainName(name + extension, codePage)) return false;
+    return !fs.IsDevice(source) && !fs.IsDevice(target);
 }
 
 }  // namespace
 
-void RunCopy(CopyWindow& window, FileOps& fs) {
+void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     window.SetPanelText(kActionPanel, runtext::kStarting);
     window.RepaintStatusBar();
     window.ClearLog();
@@ -39,7 +39,8 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
     const CodePage codePage = fs.LeadBytes();
     const ResolvedFolder folder = ResolveFolderText(window.FolderText(), fs);
     const std::string fileName = window.FileNameText();
-    const NameList names = ListSubfolders(folder, codePage, fs);
+    std::vector<DirEntry> entries;
+    const NameList names = ListSubfolders(folder, codePage, fs, &entries);
     const int count = static_cast<int>(names.size());
 
     std::int32_t copied = 0;
@@ -55,6 +56,7 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         // What the system cannot resolve is handed to it as the user sees it.
         exact = SystemPaths{prefix, 0, {}, "\\" + fileName, extension};
     }
+    TargetCopy copy(fs, exact.folder, std::move(entries));
     std::string source;
     std::string target;
     std::string line;
@@ -68,7 +70,15 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         window.SetPanelText(kActionPanel, runtext::kCopyingTo + target);
         window.RepaintStatusBar();
 
-        const std::uint32_t code = CopyOne(fs, exact, name, source, target, codePage);
+        std::uint32_t code = code::kInvalidName;
+        if (MayCopy(fs, name, exact.extension, source, target, codePage)) {
+            const std::string exactSource = SystemSource(exact, name);
+            const std::string exactTarget = SystemTarget(exact, name);
+            if (observer != nullptr) observer->BeforeCopy(exactSource, exactTarget);
+            const CopyOutcome outcome = copy.Copy(exactSource, name + exact.extension);
+            if (observer != nullptr) observer->AfterCopy(exactSource, exactTarget, outcome);
+            code = outcome.code;
+        }
         if (code == 0) {
             runtext::CopiedLine(line, source, target);
             ++copied;
@@ -79,6 +89,8 @@ void RunCopy(CopyWindow& window, FileOps& fs) {
         window.AddLogLine(line);
     }
 
+    // What a stopped run leaves, the next one removes: no line of its own.
+    copy.Finish();
     window.SetPanelText(kCountsPanel, runtext::Counts(copied, failed));
     window.SetPanelText(kActionPanel, runtext::kFinished);
     window.RepaintStatusBar();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ inline constexpr std::uint32_t kHidden = 0x2;
 inline constexpr std::uint32_t kSystem = 0x4;
 inline constexpr std::uint32_t kVolume = 0x8;
 inline constexpr std::uint32_t kDirectory = 0x10;
+// The name leads elsewhere: a symbolic link, a junction or another
+// reparse point.
+inline constexpr std::uint32_t kReparsePoint = 0x400;
+inline constexpr std::uint32_t kCompressed = 0x800;
+inline constexpr std::uint32_t kEncrypted = 0x4000;
 }  // namespace attr
 
 // The system's error codes that the copy logic tells apart.
@@ -27,10 +33,32 @@ inline constexpr std::uint32_t kFileNotFound = 2;
 inline constexpr std::uint32_t kPathNotFound = 3;
 inline constexpr std::uint32_t kAccessDenied = 5;
 inline constexpr std::uint32_t kWriteProtected = 19;
+inline constexpr std::uint32_t kSharingViolation = 32;
 inline constexpr std::uint32_t kFileExists = 80;
 // A name that cannot be a file name.
 inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kAlreadyExists = 183;
 }  // namespace code
+
+// What a replacement must keep of an existing file, as the system tells it.
+struct FileIdentity {
+    // The names the file has: more than one for a file with hard links.
+    std::uint32_t links = 1;
+    // The file (or folder) that the path leads to, links followed, as the
+    // system names it; comparable between two answers of the same system.
+    std::string finalPath;
+    // Who may do what with it: its owner and its access list, as bytes.
+    // Equal bytes grant equal rights.
+    std::string security;
+};
+
+// A file held open by the process: while the hold lasts, no one can remove
+// or rename the file; when it ends, even by the end of the process, the
+// system removes the file.
+class FileHold {
+public:
+    virtual ~FileHold() = default;
+};
 
 class FileOps {
 public:
@@ -54,26 +82,36 @@ public:
     // The attributes of the file or folder at `path`; false when there is none.
     virtual bool Attributes(const std::string& path, std::uint32_t& attributes) = 0;
 
-    // The copy of one subfolder's file: source over target, replacing an
-    // existing file, so that a copy that fails for any reason leaves the
-    // target exactly as it was (or still absent) and no fragment anywhere.
-    // `temporary` names a file beside the source folder's own files where
-    // the copy is made before it takes the target's place. Returns 0 when
-    // the copy succeeded, otherwise the system's error code. Built on the
-    // operations below (KeptCopy.cpp); overridden only to record the calls.
-    virtual std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
-                                            const std::string& temporary);
+    // The primitives of the copy (TargetCopy.h) and of the run's own folder
+    // (WorkFolder.h). Each returns 0 or the system's error code read at once.
 
     // The system's own copy: source over target, replacing an existing
-    // file. Returns 0 or the system's error code read at once.
+    // file, writing into it (truncated first) where it exists.
     virtual std::uint32_t CopyReplacing(const std::string& source, const std::string& target) = 0;
     // The same copy to a name where no file may stand yet (code 80 when one
     // does).
     virtual std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) = 0;
-    // Renames the file `from` to `to` in one step, replacing a file there.
+    // Renames the file `from` to `to` in one step, replacing a file there:
+    // the entry `to` then is the file `from` was.
     virtual std::uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
-    // Removes the file, read-only or not; false when it could not.
-    virtual bool RemoveFile(const std::string& path) = 0;
+    // The same rename where no entry of that name may stand (80 or 183 when
+    // one does).
+    virtual std::uint32_t MoveToNewName(const std::string& from, const std::string& to) = 0;
+    // Makes a new folder with these attribute bits (183 when an entry of
+    // that name exists).
+    virtual std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) = 0;
+    // Removes the folder if it is empty.
+    virtual std::uint32_t RemoveFolder(const std::string& path) = 0;
+    // Makes the new file `path` and holds it (FileHold); null with `code`
+    // set when it cannot.
+    virtual std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) = 0;
+    // What the file or folder at `path` is (FileIdentity); false when the
+    // system cannot tell.
+    virtual bool Identify(const std::string& path, FileIdentity& identity) = 0;
+    // Waits that long: a moment's lock by another program is waited out.
+    virtual void Wait(std::uint32_t milliseconds) = 0;
+    // Removes the file, read-only or not.
+    virtual std::uint32_t RemoveFile(const std::string& path) = 0;
     // The system's text for an error code, as it stands; empty when there is none.
     virtual std::string ErrorText(std::uint32_t code) = 0;
     // Three-way comparison in the user's locale, ignoring letter case.

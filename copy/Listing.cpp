@@ -24,13 +24,13 @@ bool ListedFolderIsNamed(const std::string& listed, const std::string& text, con
 // Step 1: the entries that become names, in the order of enumeration:
 // folders that are neither hidden, system nor a volume label, without the
 // dot entries.
-NameList VisibleFolders(std::vector<DirEntry>& entries) {
+NameList VisibleFolders(const std::vector<DirEntry>& entries) {
     constexpr std::uint32_t kSkipped = attr::kHidden | attr::kSystem | attr::kVolume;
     NameList names;
-    for (DirEntry& entry : entries) {
+    for (const DirEntry& entry : entries) {
         if ((entry.attributes & kSkipped) != 0 || (entry.attributes & attr::kDirectory) == 0) continue;
         if (entry.name == "." || entry.name == "..") continue;
-        names.push_back(std::move(entry.name));
+        names.push_back(entry.name);
     }
     return names;
 }
@@ -108,8 +108,8 @@ NameList WithoutCaseVariants(NameList& names, const LocaleOrder& sorted, FileOps
     return listed;
 }
 
-NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs) {
-    std::vector<DirEntry> entries;
+NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs,
+                          std::vector<DirEntry>& entries) {
     if (!fs.ListEntries(FolderPrefix(folder, codePage) + "*.*", entries)) return {};
     NameList names = VisibleFolders(entries);
     const LocaleOrder sorted = SortByLocale(names, fs);
@@ -128,16 +128,20 @@ ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs) {
     return {fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta};
 }
 
-NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs) {
+NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
+                        std::vector<DirEntry>* entries) {
+    std::vector<DirEntry> own;
+    std::vector<DirEntry>& listed = entries != nullptr ? *entries : own;
+    listed.clear();
     const std::string& text = folder.text;
     if (text.empty()) return {};
     std::string target = text;
     const std::string last = UltimaCarpeta(text, codePage);
     if (!last.empty() && (ascii::HasWildcard(last) || fs.IsFile(text))) target = HoldingFolder(text, codePage);
     if (!fs.EnterFolder(target)) return {};
-    const std::string listed = fs.CurrentFolder();
-    if (!ListedFolderIsNamed(listed, text, codePage)) return {};
-    return SortedSubfolders(listed, codePage, fs);
+    const std::string current = fs.CurrentFolder();
+    if (!ListedFolderIsNamed(current, text, codePage)) return {};
+    return SortedSubfolders(current, codePage, fs, listed);
 }
 
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs) {

@@ -9,6 +9,7 @@
 #include "Paths.h"
 
 class FileOps;
+struct DirEntry;
 
 using NameList = std::vector<std::string>;
 
@@ -27,8 +28,11 @@ ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs);
 
 // The subfolders of the folder that the resolved text names. Leaves the
 // current directory at the folder listed; when that folder cannot be entered
-// the list is empty and the current directory stays where it was.
-NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs);
+// the list is empty and the current directory stays where it was. `entries`,
+// when given, receives every entry of the folder listed, hidden ones too, as
+// enumerated; none when nothing was enumerated.
+NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
+                        std::vector<DirEntry>* entries = nullptr);
 
 // The listing of a folder text as typed: resolved, then listed as above.
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs);

@@ -152,6 +152,3 @@ std::string SystemTarget(const SystemPaths& paths, const std::string& name) {
     return paths.folder + name + paths.extension;
 }
 
-std::string SystemTemporary(const SystemPaths& paths, const std::string& name) {
-    return paths.folder + name + '\\' + kTemporaryName;
-}

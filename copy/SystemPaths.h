@@ -36,15 +36,9 @@ struct SystemPaths {
 bool ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName, const std::string& extension,
                         const CodePage& codePage, FileOps& fs, SystemPaths& paths);
 
-// The exact source, target and temporary file of listed name `name`.
+// The exact source and target of listed name `name`.
 std::string SystemSource(const SystemPaths& paths, const std::string& name);
 std::string SystemTarget(const SystemPaths& paths, const std::string& name);
-std::string SystemTemporary(const SystemPaths& paths, const std::string& name);
-
-// The name of the temporary file that a copy is made in before it takes
-// the target's place, in the subfolder it is copied from. A run that is
-// stopped during a copy (power cut, killed) may leave it behind.
-inline constexpr const char* kTemporaryName = "Quorvane copia sin terminar.tmp";
 
 // The extended-length form of a full path from a drive root or a share;
 // any other text as it stands.

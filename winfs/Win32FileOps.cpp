@@ -5,7 +5,10 @@
 #endif
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <iterator>
+#include <memory>
 
 #include "rtl/AnsiText.h"
 
@@ -126,20 +129,126 @@ std::uint32_t Win32FileOps::CopyToNewFile(const std::string& source, const std::
     return Copy(source, target, TRUE);
 }
 
-std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::string& to) {
+namespace {
+
+std::uint32_t Move(const std::string& from, const std::string& to, DWORD flags) {
     std::wstring wideFrom;
     std::wstring wideTo;
     if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return ERROR_INVALID_NAME;
-    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastFailure();
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) ? 0 : LastFailure();
 }
 
-bool Win32FileOps::RemoveFile(const std::string& path) {
+class Win32Hold final : public FileHold {
+public:
+    explicit Win32Hold(HANDLE handle) : handle_(handle) {}
+    ~Win32Hold() override { CloseHandle(handle_); }
+    Win32Hold(const Win32Hold&) = delete;
+    Win32Hold& operator=(const Win32Hold&) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+// The owner and the access list of an open file, as bytes: the owner's SID,
+// then each entry of the list as it stands. The list's own size may hold
+// spare room, which grants nothing, so it is left out.
+bool SecurityBytes(HANDLE file, std::string& bytes) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bytes.clear();
+    if (owner != nullptr && IsValidSid(owner)) bytes.append(static_cast<const char*>(owner), GetLengthSid(owner));
+    bytes.append(1, '|');
+    if (dacl == nullptr) {
+        // No list at all: everyone may do everything.
+        bytes.append("everyone");
+    } else {
+        for (DWORD i = 0; i < dacl->AceCount; ++i) {
+            void* ace = nullptr;
+            if (!GetAce(dacl, i, &ace)) continue;
+            bytes.append(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
+        }
+    }
+    LocalFree(descriptor);
+    return true;
+}
+
+}  // namespace
+
+std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::string& to) {
+    return Move(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
+std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::string& to) { return Move(from, to, 0); }
+
+std::uint32_t Win32FileOps::MakeFolder(const std::string& path, std::uint32_t attributes) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    if (!CreateDirectoryW(wide.c_str(), nullptr)) return LastFailure();
+    // A folder without the bits still serves; a listing then shows it.
+    if (attributes != 0) SetFileAttributesW(wide.c_str(), attributes);
+    return 0;
+}
+
+std::uint32_t Win32FileOps::RemoveFolder(const std::string& path) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    // Hidden or not: the system removes an empty folder all the same.
+    return RemoveDirectoryW(wide.c_str()) ? 0 : LastFailure();
+}
+
+std::unique_ptr<FileHold> Win32FileOps::HoldNewFile(const std::string& path, std::uint32_t& code) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) {
+        code = ERROR_INVALID_NAME;
+        return nullptr;
+    }
+    // Shared for reading only, so that no one removes or renames it; removed
+    // by the system when the last handle closes, also at the process's end.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        code = LastFailure();
+        return nullptr;
+    }
+    code = 0;
+    return std::make_unique<Win32Hold>(file);
+}
+
+bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     std::wstring wide;
     if (!WidePath(path, wide)) return false;
+    // Neither reading nor writing: such an open shares with any other, and
+    // follows a link to the file it leads to. A folder needs the backup flag.
+    const HANDLE file = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+    const std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
+        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
+    const bool secured = SecurityBytes(file, identity.security);
+    CloseHandle(file);
+    if (!known || final.empty() || !secured) return false;
+    identity.links = information.nNumberOfLinks;
+    identity.finalPath = rtl::AnsiFromWide(final);
+    return true;
+}
+
+void Win32FileOps::Wait(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::uint32_t Win32FileOps::RemoveFile(const std::string& path) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
     // A copy of a read-only source is read-only too, and the system removes
     // no read-only file.
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(wide.c_str()) != FALSE;
+    return DeleteFileW(wide.c_str()) ? 0 : LastFailure();
 }
 
 std::string Win32FileOps::ErrorText(std::uint32_t code) {

@@ -22,7 +22,13 @@ public:
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
     std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
-    bool RemoveFile(const std::string& path) override;
+    std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override;
+    std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override;
+    std::uint32_t RemoveFolder(const std::string& path) override;
+    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override;
+    bool Identify(const std::string& path, FileIdentity& identity) override;
+    void Wait(std::uint32_t milliseconds) override;
+    std::uint32_t RemoveFile(const std::string& path) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;

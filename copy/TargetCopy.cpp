@@ -1,0 +1,143 @@
+#include "TargetCopy.h"
+
+#include <utility>
+
+#include "AsciiText.h"
+
+namespace {
+
+// What the enumeration already tells of a target that the system's own copy
+// refuses, or keeps as it is, before it writes anything.
+constexpr std::uint32_t kOwnWayBits =
+    attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kCompressed | attr::kEncrypted;
+
+bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
+
+std::string WithBackslash(std::string path) {
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    return path;
+}
+
+constexpr bool WaysInOrder() {
+    for (std::size_t i = 0; i < std::size(kCopyWays); ++i) {
+        if (static_cast<std::size_t>(kCopyWays[i].way) != i) return false;
+    }
+    return true;
+}
+static_assert(WaysInOrder(), "kCopyWays holds each way at its own index");
+
+}  // namespace
+
+const CopyWayRow& CopyWayOf(CopyWay way) { return kCopyWays[static_cast<std::size_t>(way)]; }
+
+TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries)
+    : fs_(fs), folder_(std::move(folder)), entries_(std::move(entries)), work_(fs_, folder_) {
+    byName_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(ascii::LowerAll(entries_[i].name), i);
+}
+
+bool TargetCopy::Finish() { return work_.Finish(); }
+
+const DirEntry* TargetCopy::Existing(const std::string& targetName) const {
+    const auto [first, last] = byName_.equal_range(ascii::LowerAll(targetName));
+    for (auto it = first; it != last; ++it) {
+        const DirEntry& entry = entries_[it->second];
+        if (fs_.SameNameIgnoringCase(entry.name, targetName)) return &entry;
+    }
+    return nullptr;
+}
+
+bool TargetCopy::Prepared() {
+    if (!prepared_) {
+        prepared_ = true;
+        workFolder_ = work_.Make(entries_);
+        FileIdentity folder;
+        if (fs_.Identify(folder_, folder)) folderFinal_ = WithBackslash(folder.finalPath);
+    }
+    return workFolder_;
+}
+
+CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing) {
+    if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
+    if ((existing.attributes & attr::kReparsePoint) != 0) return CopyWay::kLink;
+    const std::string target = folder_ + existing.name;
+    if (fs_.SameNameIgnoringCase(source, target)) return CopyWay::kItself;
+    // '?' stands for a character the code page lacks: the stored name is
+    // not known exactly.
+    if (ascii::HasWildcard(existing.name) || folderFinal_.empty()) return CopyWay::kUnknown;
+    FileIdentity identity;
+    if (!fs_.Identify(target, identity)) return CopyWay::kUnknown;
+    if (identity.links > 1) return CopyWay::kHardLinks;
+    // A name that leads to a file elsewhere, which a rename would replace
+    // by a file of its own.
+    if (!fs_.SameNameIgnoringCase(identity.finalPath, folderFinal_ + existing.name)) return CopyWay::kLink;
+    if (work_.NewFileSecurity().empty() || identity.security != work_.NewFileSecurity()) return CopyWay::kOtherRights;
+    return CopyWay::kReplaced;
+}
+
+CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& target, CopyWay way) {
+    return CopyOutcome{fs_.CopyReplacing(source, target), way};
+}
+
+CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
+                                  std::uint32_t failure) {
+    // A name taken in the run's own folder is no one's to remove.
+    if (NameTaken(failure)) return InPlace(source, target, CopyWay::kNoTemporary);
+    // The source is missing: nothing was written. Otherwise whatever part of
+    // the copy was written is ours to remove. A temporary that was made shows
+    // a copy that broke part-way, whatever its code: the system's own copy
+    // would break there too, and cost the target.
+    std::uint32_t ignored = 0;
+    const bool made =
+        failure != code::kFileNotFound && failure != code::kPathNotFound && fs_.Attributes(temporary, ignored);
+    if (made) {
+        work_.Remove(temporary);
+        return CopyOutcome{failure, CopyWay::kNotCopied};
+    }
+    if (failure == code::kAccessDenied || failure == code::kWriteProtected)
+        return InPlace(source, target, CopyWay::kNoTemporary);
+    return CopyOutcome{failure, CopyWay::kNotCopied};
+}
+
+CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& target, const DirEntry& existing,
+                                const std::string& temporary) {
+    // Onto the stored name, so that the entry keeps its letter case.
+    const std::string stored = folder_ + existing.name;
+    if (WaitingOutLocks(fs_, [&] { return fs_.MoveReplacing(temporary, stored); }) == 0)
+        return CopyOutcome{0, CopyWay::kReplaced};
+    work_.Remove(temporary);
+    return InPlace(source, target, CopyWay::kRenameRefused);
+}
+
+CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targetName) {
+    const std::string target = folder_ + targetName;
+    if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
+
+    const DirEntry* existing = Existing(targetName);
+    if (existing != nullptr) {
+        const CopyWay way = Examine(source, *existing);
+        if (way != CopyWay::kReplaced) return InPlace(source, target, way);
+    }
+    const std::string temporary = work_.NextTemporary();
+    const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
+    if (copied != 0) return NotCopied(source, target, temporary, copied);
+    if (existing != nullptr) return Replace(source, target, *existing, temporary);
+
+    const std::uint32_t moved = WaitingOutLocks(fs_, [&] { return fs_.MoveToNewName(temporary, target); });
+    if (moved == 0) return CopyOutcome{0, CopyWay::kNew};
+    if (NameTaken(moved)) {
+        // A target made since the listing, or a case variant that the
+        // listing's names did not show: asked for as it is now.
+        std::vector<DirEntry> found;
+        if (fs_.ListEntries(target, found) && found.size() == 1) {
+            const CopyWay way = Examine(source, found.front());
+            if (way == CopyWay::kReplaced) return Replace(source, target, found.front(), temporary);
+            work_.Remove(temporary);
+            return InPlace(source, target, way);
+        }
+        work_.Remove(temporary);
+        return InPlace(source, target, CopyWay::kUnknown);
+    }
+    work_.Remove(temporary);
+    return InPlace(source, target, CopyWay::kRenameRefused);
+}

@@ -1,0 +1,116 @@
+// The copy of one subfolder's file onto its target, so that "Copiado" means
+// the target now holds that file, a failed copy costs nothing, and a
+// replaced target stays the file it was: its stored name, its links, who
+// may read it. The file is copied to a temporary in the run's own folder
+// (WorkFolder.h) and only a whole copy then takes the target's place, in
+// one rename. Where a rename would change what the target is, the system's
+// own copy writes into the target instead, as it always did; a failure
+// part-way can then still cost the target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "FileOps.h"
+#include "WorkFolder.h"
+
+// Each way a copy can go.
+enum class CopyWay {
+    kNew,
+    kReplaced,
+    kNotCopied,
+    kOwnWay,
+    kItself,
+    kLink,
+    kHardLinks,
+    kOtherRights,
+    kUnknown,
+    kNoWorkFolder,
+    kNoTemporary,
+    kRenameRefused,
+};
+
+struct CopyWayRow {
+    CopyWay way;
+    const char* name;
+    // The system's own copy onto the target, which may cost it when it
+    // fails part-way.
+    bool inPlace;
+    const char* reason;
+};
+
+// Every way, with its reason: the one table of the copy's policy.
+inline constexpr CopyWayRow kCopyWays[] = {
+    {CopyWay::kNew, "new", false,
+     "no target yet: the whole copy takes the target's name, in a rename that replaces nothing"},
+    {CopyWay::kReplaced, "replaced", false,
+     "a plain file with one name and the rights a new file gets: the whole copy takes its place under its "
+     "stored name"},
+    {CopyWay::kNotCopied, "not copied", false,
+     "the copy to the temporary failed (no source, a full disk, a read that broke): nothing was written"},
+    {CopyWay::kOwnWay, "own way", true,
+     "a folder, or a read-only, hidden, system, compressed or encrypted file: the system's copy refuses it, or "
+     "keeps what it is, before it writes"},
+    {CopyWay::kItself, "itself", true, "the source itself: the system's copy refuses it"},
+    {CopyWay::kLink, "link", true,
+     "a symbolic link or another name that leads elsewhere: the system's copy writes the file it leads to, and "
+     "the link stays"},
+    {CopyWay::kHardLinks, "hard links", true,
+     "a file of several names: a rename would split it off; the system's copy writes the one file every name "
+     "shows"},
+    {CopyWay::kOtherRights, "other rights", true,
+     "rights other than a new file gets: a rename would change who may read it"},
+    {CopyWay::kUnknown, "unknown", true, "the system cannot tell what the target is"},
+    {CopyWay::kNoWorkFolder, "no work folder", true,
+     "no folder of the run can be made in the listed folder (no right to, a medium that takes no writing)"},
+    {CopyWay::kNoTemporary, "no temporary", true,
+     "no temporary can be made at all in the run's folder, while the target may still take the copy"},
+    {CopyWay::kRenameRefused, "rename refused", true,
+     "the rename keeps failing (the target in use): the system's copy refuses a target in use before it writes"},
+};
+
+const CopyWayRow& CopyWayOf(CopyWay way);
+
+struct CopyOutcome {
+    std::uint32_t code = 0;  // 0 when the target holds the copy
+    CopyWay way = CopyWay::kNew;
+};
+
+class TargetCopy {
+public:
+    // `folder`: the listed folder, exact, ending in a backslash; `entries`:
+    // its entries as the listing enumerated them, which tell which targets
+    // exist, their stored names and attributes.
+    TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries);
+
+    // Copies the exact `source` onto the entry `targetName` of the folder.
+    CopyOutcome Copy(const std::string& source, const std::string& targetName);
+    // Removes the run's folder; false when something of it stays, for the
+    // next run to remove.
+    bool Finish();
+
+private:
+    const DirEntry* Existing(const std::string& targetName) const;
+    bool Prepared();
+    CopyWay Examine(const std::string& source, const DirEntry& existing);
+    CopyOutcome InPlace(const std::string& source, const std::string& target, CopyWay way);
+    CopyOutcome NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
+                          std::uint32_t failure);
+    CopyOutcome Replace(const std::string& source, const std::string& target, const DirEntry& existing,
+                        const std::string& temporary);
+
+    FileOps& fs_;
+    std::string folder_;
+    std::vector<DirEntry> entries_;
+    // Entry indexes by name with ASCII letters lowered; a name of other
+    // case variants is found by the rename, which refuses an existing name.
+    std::unordered_multimap<std::string, std::size_t> byName_;
+    WorkFolder work_;
+    bool prepared_ = false;
+    bool workFolder_ = false;
+    std::string folderFinal_;  // the folder as the system names it, ending in a backslash
+};

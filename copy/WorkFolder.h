@@ -1,0 +1,79 @@
+// The run's own folder for its temporary files: a hidden folder inside the
+// listed folder, so that every temporary lies on the targets' volume, gets
+// the rights a new file there gets, and no subfolder that a file is copied
+// from is ever written. Made at the run's first copy and removed when the
+// run ends. A run that is stopped (killed, a power cut) leaves it behind;
+// the next run in that folder removes it, and only what a run makes in it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileOps.h"
+
+// "Quorvane copias sin terminar 1", "... 2", ...: the first number free.
+inline constexpr const char* kWorkFolderName = "Quorvane copias sin terminar ";
+// Held by the run while it lasts, so that another run tells a live folder
+// from a leftover: the system removes it when the run ends, however it ends.
+inline constexpr const char* kHoldName = "en uso";
+// Each temporary is the number of its copy and this extension.
+inline constexpr const char* kTemporaryExtension = ".tmp";
+
+class WorkFolder {
+public:
+    // `folder`: the listed folder, exact, ending in a backslash.
+    WorkFolder(FileOps& fs, std::string folder);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    // Removes the leftovers of stopped runs among the listed folder's
+    // `entries`, then makes the folder and holds it. False when no folder
+    // can be made there.
+    bool Make(const std::vector<DirEntry>& entries);
+    // The exact path of a new temporary.
+    std::string NextTemporary();
+    // Removes a temporary, waiting out a moment's lock; false when it stays
+    // (and with it the folder, for the next run).
+    bool Remove(const std::string& temporary);
+    // Removes what it made; false when something stays, for the next run to
+    // remove. Done at the latest when the folder object goes.
+    bool Finish();
+    // The rights a new file there gets; empty when the system cannot tell.
+    const std::string& NewFileSecurity() const { return newFileSecurity_; }
+
+private:
+    void RemoveLeftover(const std::string& name);
+
+    FileOps& fs_;
+    std::string folder_;
+    std::string path_;  // ending in a backslash; empty until made
+    std::unique_ptr<FileHold> hold_;
+    std::string newFileSecurity_;
+    std::uint64_t next_ = 0;
+};
+
+// Whether `name` is a temporary that a run makes in its folder.
+bool IsTemporaryName(const std::string& name);
+
+// Tries `attempt` until it gives neither access denied nor a sharing
+// violation, waiting a little longer each time, a few hundred milliseconds
+// in all: an antivirus scanner, an indexer or a file server often holds a
+// file just written for a moment. Returns the last code.
+template <typename Attempt>
+std::uint32_t WaitingOutLocks(FileOps& fs, Attempt attempt);
+
+inline constexpr std::uint32_t kLockWaits[] = {10, 20, 40, 80, 150};
+
+template <typename Attempt>
+std::uint32_t WaitingOutLocks(FileOps& fs, Attempt attempt) {
+    std::uint32_t code = attempt();
+    for (const std::uint32_t wait : kLockWaits) {
+        if (code != code::kAccessDenied && code != code::kSharingViolation) break;
+        fs.Wait(wait);
+        code = attempt();
+    }
+    return code;
+}

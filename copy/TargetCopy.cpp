@@ -71,7 +71,7 @@ CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing)
     // A name that leads to a file elsewhere, which a rename would replace
     // by a file of its own.
     if (!fs_.SameNameIgnoringCase(identity.finalPath, folderFinal_ + existing.name)) return CopyWay::kLink;
-    if (work_.NewFileSecurity().empty() || identity.security != work_.NewFileSecurity()) return CopyWay::kOtherRights;
+    if (identity.security != work_.NewFileSecurity()) return CopyWay::kOtherRights;
     return CopyWay::kReplaced;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,8 @@ public:
     // Removes what it made; false when something stays, for the next run to
     // remove. Done at the latest when the folder object goes.
     bool Finish();
-    // The rights a new file there gets; empty when the system cannot tell.
-    const std::string& NewFileSecurity() const { return newFileSecurity_; }
+    // The rights a new file there gets; nothing when the system cannot tell.
+    const std::optional<std::string>& NewFileSecurity() const { return newFileSecurity_; }
 
 private:
     void RemoveLeftover(const std::string& name);
@@ -51,7 +52,7 @@ private:
     std::string folder_;
     std::string path_;  // ending in a backslash; empty until made
     std::unique_ptr<FileHold> hold_;
-    std::string newFileSecurity_;
+    std::optional<std::string> newFileSecurity_;
     std::uint64_t next_ = 0;
 };
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "ContractTree.h"
-#include "RecordingFileOps.h"
 #include "TempTree.h"
 #include "copy/SystemPaths.h"
 #include "winfs/Win32FileOps.h"
@@ -35,7 +34,7 @@ public:
     Win32ContractTree(const Win32ContractTree&) = delete;
     Win32ContractTree& operator=(const Win32ContractTree&) = delete;
 
-    FileOps& Fs() override { return recorder_; }
+    FileOps& Fs() override { return fs_; }
     std::string Root() override { return tree_.Root(); }
     void Folder(const std::string& relative, std::uint32_t attributes) override {
         MakeParents(relative);
@@ -60,7 +59,6 @@ public:
         return files;
     }
     bool SingleByteCodePage() override { return GetACP() == 1252; }
-    const std::vector<CopyCall>& Copies() override { return recorder_.Copies(); }
 
 private:
     // The folders on the way are made as the in-memory file system makes them,
@@ -80,7 +78,6 @@ private:
 
     TempTree tree_;
     Win32FileOps fs_;
-    RecordingFileOps recorder_{fs_};
     std::string start_;
     std::vector<HANDLE> held_;
     std::vector<std::string> marked_;

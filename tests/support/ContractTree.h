@@ -37,8 +37,12 @@ public:
     virtual std::map<std::string, std::string> Files() = 0;
     // Whether the ANSI code page is a single-byte one (no lead bytes).
     virtual bool SingleByteCodePage() = 0;
-    // Every CopyReplacing call made through Fs(), in order.
-    virtual const std::vector<CopyCall>& Copies() = 0;
+    // The record of the copies of the runs that pass it to RunCopy.
+    CopyRecorder& Recorder() { return recorder_; }
+    const std::vector<CopyCall>& Copies() { return recorder_.Copies(); }
+
+private:
+    CopyRecorder recorder_;
 };
 
 // What Files() holds for a folder: no file's bytes in these tests.

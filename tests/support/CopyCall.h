@@ -1,13 +1,30 @@
-// One copy of a subfolder's file (CopyKeepingTarget) as a test records it.
+// One copy of a subfolder's file as a test records it, and the observer of
+// the run that records them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "copy/CopyRun.h"
 
 struct CopyCall {
     std::string source;  // extended-length, as handed to the system
     std::string target;
     std::uint32_t result;  // 0 for success, else the error code
+    CopyWay way;
+};
+
+class CopyRecorder final : public CopyObserver {
+public:
+    const std::vector<CopyCall>& Copies() const { return copies_; }
+    void BeforeCopy(const std::string&, const std::string&) override {}
+    void AfterCopy(const std::string& source, const std::string& target, const CopyOutcome& outcome) override {
+        copies_.push_back(CopyCall{source, target, outcome.code, outcome.way});
+    }
+
+private:
+    std::vector<CopyCall> copies_;
 };
 
 // A recorded path without its extended-length prefix (\\?\C:\x as C:\x,

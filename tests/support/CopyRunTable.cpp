@@ -360,7 +360,7 @@ TEST_P(CopyRunTable, EachRunCallsTheWindowAndCopiesInThisExactOrder) {
         const Files before = tree->Files();
 
         RecordingWindow window(Expand(run.folder, root), run.fileName, &tree->Copies());
-        RunCopy(window, tree->Fs());
+        RunCopy(window, tree->Fs(), &tree->Recorder());
 
         const Lines calls = Expand(run.calls, root);
         EXPECT_EQ(window.calls, calls);
@@ -407,7 +407,7 @@ TEST_P(CopyRunTable, WithoutSubfoldersEachPressStopsAtTheRangeAndTouchesNothing)
             SCOPED_TRACE("press " + std::to_string(press));
             window.calls.clear();
             try {
-                RunCopy(window, tree->Fs());
+                RunCopy(window, tree->Fs(), &tree->Recorder());
                 ADD_FAILURE() << "the run went on without a subfolder";
             } catch (const EInvalidOperation& e) {
                 EXPECT_EQ(e.Message(), "Propiedad TProgressBar fuera de rango");

@@ -372,9 +372,9 @@ TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
         {"a rename of a missing file",
          [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 2},
         {"a read-only file is removed",
-         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) ? 0u : 1u; }, 0},
+         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) == 0 ? 0u : 1u; }, 0},
         {"a missing file is not",
-         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) ? 0u : 1u; }, 1},
+         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) == 0 ? 0u : 1u; }, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -45,7 +45,6 @@ public:
         return files;
     }
     bool SingleByteCodePage() override { return true; }
-    const std::vector<CopyCall>& Copies() override { return fs_.Copies(); }
 
 private:
     std::string root_;

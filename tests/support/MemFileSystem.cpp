@@ -12,6 +12,8 @@ struct MemFileSystem::Node {
     std::string contents;
     bool enterDenied = false;
     bool listDenied = false;
+    bool held = false;
+    std::string security;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
     // Indexes into children, so that folders with many entries stay fast:
     // by stored name, and by lower-case name to the first one added.
@@ -383,6 +385,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         copy->name = to.name;
         copy->attributes = file->attributes;
         copy->contents = written;
+        copy->security = to.folder->security;
         to.folder->Add(std::move(copy));
     }
     return breaks ? broken->second : 0;
@@ -400,13 +403,6 @@ bool MemFileSystem::Attributes(const std::string& path, std::uint32_t& attribute
     return true;
 }
 
-std::uint32_t MemFileSystem::CopyKeepingTarget(const std::string& source, const std::string& target,
-                                               const std::string& temporary) {
-    const std::uint32_t result = FileOps::CopyKeepingTarget(source, target, temporary);
-    copies_.push_back(CopyCall{source, target, result});
-    return result;
-}
-
 std::uint32_t MemFileSystem::CopyReplacing(const std::string& source, const std::string& target) {
     return Copy(source, target, false);
 }
@@ -416,6 +412,14 @@ std::uint32_t MemFileSystem::CopyToNewFile(const std::string& source, const std:
 }
 
 std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
+    return Move(from, to, true);
+}
+
+std::uint32_t MemFileSystem::MoveToNewName(const std::string& from, const std::string& to) {
+    return Move(from, to, false);
+}
+
+std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to, bool replace) {
     const std::optional<Path> path = Resolve(from);
     if (!path || path->names.empty()) return 3;
     Path folderPath = *path;
@@ -424,6 +428,11 @@ std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::s
     Node* file = Find(*path);
     if (folder == nullptr || file == nullptr) return 2;
     if (file->IsFolder()) return 5;
+    if (file->held) return 32;
+    if (!replace) {
+        const std::optional<Path> target = Resolve(to);
+        if (target && !target->names.empty() && Find(*target) != nullptr) return 183;
+    }
     Destination destination;
     if (const std::uint32_t refused = FindDestination(to, destination)) return refused;
     const auto failure = moveFailures_.find(destination.key);
@@ -433,6 +442,7 @@ std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::s
     if (destination.existing == file) return 0;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
+        if (destination.existing->held) return 5;
         destination.folder->Remove(destination.existing);
     }
     std::unique_ptr<Node> moved = folder->Remove(file);
@@ -441,16 +451,118 @@ std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::s
     return 0;
 }
 
-bool MemFileSystem::RemoveFile(const std::string& path) {
+std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t attributes) {
     const std::optional<Path> where = Resolve(path);
-    if (!where || where->names.empty()) return false;
+    if (!where || where->names.empty()) return 3;
+    Path parentPath = *where;
+    parentPath.names.pop_back();
+    Node* parent = Find(parentPath);
+    if (parent == nullptr || !parent->IsFolder()) return 3;
+    if (Find(*where) != nullptr) return 183;
+    auto folder = std::make_unique<Node>();
+    folder->name = where->names.back();
+    folder->attributes = attributes | attr::kDirectory;
+    folder->security = parent->security;
+    parent->Add(std::move(folder));
+    return 0;
+}
+
+std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty()) return 3;
+    Path parentPath = *where;
+    parentPath.names.pop_back();
+    Node* parent = Find(parentPath);
+    Node* folder = Find(*where);
+    if (parent == nullptr || folder == nullptr) return 2;
+    if (!folder->IsFolder()) return 267;
+    if (!folder->children.empty()) return 145;
+    parent->Remove(folder);
+    return 0;
+}
+
+// A held file: while it lasts the file can be neither removed nor renamed;
+// when it ends, the file goes.
+class MemFileSystem::Hold final : public FileHold {
+public:
+    Hold(MemFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    ~Hold() override {
+        const std::optional<Path> where = fs_.Resolve(path_);
+        Node* node = where ? fs_.Find(*where) : nullptr;
+        if (node == nullptr) return;
+        node->held = false;
+        fs_.RemoveFile(path_);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    MemFileSystem& fs_;
+    std::string path_;
+};
+
+std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, std::uint32_t& code) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty()) {
+        code = 3;
+        return nullptr;
+    }
+    Path parentPath = *where;
+    parentPath.names.pop_back();
+    Node* parent = Find(parentPath);
+    if (parent == nullptr || !parent->IsFolder()) {
+        code = 3;
+        return nullptr;
+    }
+    if (Find(*where) != nullptr) {
+        code = 80;
+        return nullptr;
+    }
+    auto file = std::make_unique<Node>();
+    file->name = where->names.back();
+    file->held = true;
+    file->security = parent->security;
+    parent->Add(std::move(file));
+    code = 0;
+    return std::make_unique<Hold>(*this, path);
+}
+
+bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where) return false;
+    Node* node = Find(*where);
+    if (node == nullptr) return false;
+    // The path with every name as stored.
+    Path stored = *where;
+    stored.trailingBackslash = false;
+    Node* at = nullptr;
+    for (const auto& root : roots_) {
+        if (ascii::EqualNoCase(root->name, stored.root)) at = root.get();
+    }
+    for (std::string& name : stored.names) {
+        at = at->NamedNoCase(name);
+        name = at->name;
+    }
+    identity.links = 1;
+    identity.finalPath = mempath::Format(stored, false);
+    identity.security = node->security;
+    return true;
+}
+
+void MemFileSystem::Wait(std::uint32_t milliseconds) { waited_ += milliseconds; }
+
+std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty()) return 3;
     Path folderPath = *where;
     folderPath.names.pop_back();
     Node* folder = Find(folderPath);
     Node* file = Find(*where);
-    if (folder == nullptr || file == nullptr || file->IsFolder()) return false;
+    if (folder == nullptr || file == nullptr) return 2;
+    if (file->IsFolder()) return 5;
+    if (file->held) return 32;
     folder->Remove(file);
-    return true;
+    return 0;
 }
 
 std::string MemFileSystem::ErrorText(std::uint32_t code) {

@@ -23,7 +23,11 @@
 //   target's name, before any other refusal. MoveReplacing gives 17 from
 //   one drive or share to another, 5 onto a folder or a read-only file.
 // - IsDevice knows the names of devices of Windows 10.
-// - Copies() records each CopyKeepingTarget, the copy of one subfolder.
+// - MakeFolder, RemoveFolder, HoldNewFile and MoveToNewName as their Win32
+//   counterparts: 183 for a taken name, a held file that can be neither
+//   removed nor renamed and goes when its hold ends. Identify gives one link,
+//   the stored path and the file's security, a label that a new file takes
+//   from its folder and a rename keeps. Wait only adds up the time waited.
 // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
 //   206, "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
@@ -45,14 +49,11 @@
 #include <string>
 #include <vector>
 
-#include "CopyCall.h"
 #include "MemPaths.h"
 #include "copy/FileOps.h"
 
 class MemFileSystem final : public FileOps {
 public:
-    using CopyCall = ::CopyCall;
-
     static constexpr std::uint32_t kReadOnly = attr::kReadOnly;
 
     // Starts with the empty drive C: as current drive, at C:\.
@@ -116,8 +117,8 @@ public:
     std::map<std::string, std::string> Files() const;
     // Every folder below a root: full paths with stored names.
     std::vector<std::string> Folders() const;
-    // Every CopyKeepingTarget call, in order.
-    const std::vector<CopyCall>& Copies() const { return copies_; }
+    // All the time the copies waited (Wait), in milliseconds.
+    std::uint64_t Waited() const { return waited_; }
 
     // --- FileOps
     std::string CurrentFolder() override;
@@ -127,12 +128,16 @@ public:
     bool IsFile(const std::string& path) override;
     bool IsDevice(const std::string& path) override;
     bool Attributes(const std::string& path, std::uint32_t& attributes) override;
-    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
-                                    const std::string& temporary) override;
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
     std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
-    bool RemoveFile(const std::string& path) override;
+    std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override;
+    std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override;
+    std::uint32_t RemoveFolder(const std::string& path) override;
+    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override;
+    bool Identify(const std::string& path, FileIdentity& identity) override;
+    void Wait(std::uint32_t milliseconds) override;
+    std::uint32_t RemoveFile(const std::string& path) override;
     std::string ErrorText(std::uint32_t code) override;
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
@@ -151,6 +156,7 @@ private:
     struct Destination;
     std::uint32_t FindDestination(const std::string& target, Destination& destination) const;
     std::uint32_t Copy(const std::string& source, const std::string& target, bool failIfExists);
+    std::uint32_t Move(const std::string& from, const std::string& to, bool replace);
 
     std::vector<std::unique_ptr<Node>> roots_;
     Path current_;
@@ -164,5 +170,6 @@ private:
     bool sortKeys_ = false;
     std::function<std::string(const std::string&)> sortKey_;
     std::function<std::string(const std::string&)> render_;
-    std::vector<CopyCall> copies_;
+    std::uint64_t waited_ = 0;
+    class Hold;
 };

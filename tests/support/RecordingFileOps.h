@@ -1,13 +1,10 @@
-// FileOps that hand every call to another one: ForwardingFileOps as a base
-// for those that change one call (the fuzz target's keyed sort), and
-// RecordingFileOps, which records the copy of each subfolder, so that a trace of the run on
-// real files shows when each copy happened, as the in-memory file system's
-// own record does.
+// FileOps that hand every call to another one: a base for those that change
+// or watch some calls (the fuzz target's).
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "CopyCall.h"
 #include "copy/FileOps.h"
 
 class ForwardingFileOps : public FileOps {
@@ -25,10 +22,6 @@ public:
     bool Attributes(const std::string& path, std::uint32_t& attributes) override {
         return inner_.Attributes(path, attributes);
     }
-    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
-                                    const std::string& temporary) override {
-        return inner_.CopyKeepingTarget(source, target, temporary);
-    }
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
         return inner_.CopyReplacing(source, target);
     }
@@ -38,7 +31,19 @@ public:
     std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
         return inner_.MoveReplacing(from, to);
     }
-    bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+    std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override {
+        return inner_.MoveToNewName(from, to);
+    }
+    std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override {
+        return inner_.MakeFolder(path, attributes);
+    }
+    std::uint32_t RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override {
+        return inner_.HoldNewFile(path, code);
+    }
+    bool Identify(const std::string& path, FileIdentity& identity) override { return inner_.Identify(path, identity); }
+    void Wait(std::uint32_t milliseconds) override { inner_.Wait(milliseconds); }
+    std::uint32_t RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
     std::string ErrorText(std::uint32_t code) override { return inner_.ErrorText(code); }
     int CompareNoCase(const std::string& a, const std::string& b) override { return inner_.CompareNoCase(a, b); }
     bool SortKey(const std::string& name, std::string& key) override { return inner_.SortKey(name, key); }
@@ -49,21 +54,4 @@ public:
 
 private:
     FileOps& inner_;
-};
-
-class RecordingFileOps final : public ForwardingFileOps {
-public:
-    using ForwardingFileOps::ForwardingFileOps;
-
-    const std::vector<CopyCall>& Copies() const { return copies_; }
-
-    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
-                                    const std::string& temporary) override {
-        const std::uint32_t result = ForwardingFileOps::CopyKeepingTarget(source, target, temporary);
-        copies_.push_back(CopyCall{source, target, result});
-        return result;
-    }
-
-private:
-    std::vector<CopyCall> copies_;
 };

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "MemFileSystem.h"
 #include "rtl/Exceptions.h"
 
 RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const std::vector<CopyCall>* copies)
@@ -11,8 +10,9 @@ RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameTex
     if (copies_ != nullptr) copiesSeen_ = copies_->size();
 }
 
-RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const MemFileSystem* fs)
-    : RecordingWindow(std::move(folderText), std::move(fileNameText), fs != nullptr ? &fs->Copies() : nullptr) {}
+RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const CopyRecorder* recorder)
+    : RecordingWindow(std::move(folderText), std::move(fileNameText),
+                      recorder != nullptr ? &recorder->Copies() : nullptr) {}
 
 void RecordingWindow::Record(const std::string& call) {
     if (copies_ != nullptr) {

@@ -1,8 +1,8 @@
 // A CopyWindow that keeps the state the main window would show and records
 // every call the copy run makes, in order, as one line of text each. When it
-// is given a record of copies (the in-memory file system's, or that of a
-// RecordingFileOps), the copies made between two calls are recorded among
-// them, so that a trace shows when each copy happened.
+// is given a record of copies (a CopyRecorder's), the copies made between
+// two calls are recorded among them, so that a trace shows when each copy
+// happened.
 #pragma once
 
 #include <functional>
@@ -12,12 +12,11 @@
 #include "CopyCall.h"
 #include "copy/CopyWindow.h"
 
-class MemFileSystem;
 
 class RecordingWindow final : public CopyWindow {
 public:
     RecordingWindow(std::string folder, std::string fileName, const std::vector<CopyCall>* copies = nullptr);
-    RecordingWindow(std::string folder, std::string fileName, const MemFileSystem* fs);
+    RecordingWindow(std::string folder, std::string fileName, const CopyRecorder* recorder);
 
     // What the two fields hold.
     std::string folder;

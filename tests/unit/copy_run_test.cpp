@@ -49,6 +49,8 @@ protected:
     }
 
     MemFileSystem fs;
+
+    CopyRecorder recorder;
 };
 
 TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
@@ -244,6 +246,7 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MemFileSystem fresh;
+        CopyRecorder recorder;
         fresh.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023");
         fresh.AddFile("C:\\datos\\2024\\acta.pdf", "pdf 2024");
         if (c.setUp) c.setUp(fresh);
@@ -252,7 +255,7 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         for (const auto& [path, contents] : before) fresh.Attributes(path, attributes[path]);
 
         RecordingWindow window(c.folder, c.fileName);
-        RunCopy(window, fresh);
+        RunCopy(window, fresh, &recorder);
 
         EXPECT_EQ(window.log, c.lines);
         EXPECT_EQ(window.panels[0], c.counts);
@@ -276,14 +279,14 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
 }
 
 TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
-    RecordingWindow window("C:\\datos", "acta.pdf", &fs);
-    RunCopy(window, fs);
+    RecordingWindow window("C:\\datos", "acta.pdf", &recorder);
+    RunCopy(window, fs, &recorder);
     ASSERT_EQ(window.panels[0], "OK: 2 | E: 0");
 
     fs.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023 v2");
     fs.FailCopiesTo("C:\\datos\\2024.pdf", 32);
     window.calls.clear();
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
 
     const Lines expected = {
         "panel 1: Iniciando copia",
@@ -346,6 +349,7 @@ TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MemFileSystem fs;
+        CopyRecorder recorder;
         fs.AddFile("C:\\Prog\\Fotos\\2023\\acta.pdf", "2023");
         fs.AddFile("D:\\Fotos\\f1\\acta.pdf", "f1");
         fs.AddFile("\\\\srv\\share\\casos\\c1\\acta.pdf", "c1");
@@ -353,11 +357,11 @@ TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed
         fs.SetCurrentFolder("D:\\Fotos");
         fs.SetCurrentFolder(c.start);
         RecordingWindow window(c.folder, "acta.pdf");
-        RunCopy(window, fs);
+        RunCopy(window, fs, &recorder);
         EXPECT_EQ(window.log, c.lines);
         EXPECT_EQ(fs.CurrentFolder(), c.after);
-        ASSERT_EQ(fs.Copies().size(), 1u);
-        EXPECT_EQ(fs.Contents(fs.Copies()[0].target), fs.Contents(fs.Copies()[0].source));
+        ASSERT_EQ(recorder.Copies().size(), 1u);
+        EXPECT_EQ(fs.Contents(recorder.Copies()[0].target), fs.Contents(recorder.Copies()[0].source));
     }
 }
 
@@ -386,6 +390,7 @@ TEST(CopyRunConvertedNames, ANameThatIsNoPlainNameTouchesNothingAndGetsItsLine) 
     // the real a\b\acta.pdf over the real a\b.pdf; x#..#..#fuera leaves the
     // folder altogether.
     MemFileSystem fs;
+    CopyRecorder recorder;
     fs.AddFile("C:\\datos\\a\\b\\acta.pdf", "inner b");
     fs.AddFile("C:\\datos\\a\\b.pdf", "beside b");
     fs.AddFile("C:\\datos\\c\\d\\acta.pdf", "inner d");
@@ -397,7 +402,7 @@ TEST(CopyRunConvertedNames, ANameThatIsNoPlainNameTouchesNothingAndGetsItsLine) 
     const Files before = fs.Files();
 
     RecordingWindow window("C:\\datos", "acta.pdf");
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
 
     const auto invalid = [](const std::string& name) {
         return "Error: C:\\datos\\" + name + "\\acta.pdf -> C:\\datos\\" + name + ".pdf<--> Invalid name";
@@ -414,21 +419,22 @@ TEST(CopyRunConvertedNames, ANameThatIsNoPlainNameTouchesNothingAndGetsItsLine) 
     EXPECT_EQ(window.log, expected);
     EXPECT_EQ(window.panels[0], "OK: 1 | E: 8");
     // Only the plain names reached the file system.
-    ASSERT_EQ(fs.Copies().size(), 3u);
-    EXPECT_EQ(fs.Copies()[0].source, "\\\\?\\C:\\datos\\a\\acta.pdf");
-    EXPECT_EQ(fs.Copies()[1].source, "\\\\?\\C:\\datos\\c\\acta.pdf");
-    EXPECT_EQ(fs.Copies()[2].source, "\\\\?\\C:\\datos\\z\\acta.pdf");
+    ASSERT_EQ(recorder.Copies().size(), 3u);
+    EXPECT_EQ(recorder.Copies()[0].source, "\\\\?\\C:\\datos\\a\\acta.pdf");
+    EXPECT_EQ(recorder.Copies()[1].source, "\\\\?\\C:\\datos\\c\\acta.pdf");
+    EXPECT_EQ(recorder.Copies()[2].source, "\\\\?\\C:\\datos\\z\\acta.pdf");
     EXPECT_EQ(fs.Files(), Expected(before, {{"C:\\datos\\z.pdf", "own z"}}));
 }
 
 TEST(CopyRunConvertedNames, ABackslashByteInsideADoubleByteCharacterIsNoSeparator) {
     // In code page 932 the second byte of a character can be 0x5C.
     MemFileSystem fs;
+    CopyRecorder recorder;
     fs.UseCodePage932();
     const std::string so = "\x83\x5C";
     fs.AddFile("C:\\datos\\" + so + "\\acta.pdf", "so");
     RecordingWindow window("C:\\datos", "acta.pdf");
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
     EXPECT_EQ(window.log, Lines{"Copiado: C:\\datos\\" + so + "\\acta.pdf -> C:\\datos\\" + so + ".pdf"});
     EXPECT_EQ(fs.Contents("C:\\datos\\" + so + ".pdf"), "so");
 }
@@ -440,11 +446,12 @@ TEST(CopyRunConvertedNames, NamesBeyondAnAnsiFindRecordAreListedAndCopiedWhole) 
     for (int i = 0; i < 255; ++i) longest += "\xE6\x97\xA5";
     ASSERT_EQ(longest.size(), 765u);
     MemFileSystem fs;
+    CopyRecorder recorder;
     fs.AddFile("C:\\datos\\a\\acta.pdf", "a");
     fs.AddFile("C:\\datos\\" + longest + "\\acta.pdf", "long");
     fs.AddFile("C:\\datos\\b\\acta.pdf", "b");
     RecordingWindow window("C:\\datos", "acta.pdf");
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
     const auto copied = [](const std::string& name) {
         return "Copiado: C:\\datos\\" + name + "\\acta.pdf -> C:\\datos\\" + name + ".pdf";
     };
@@ -457,10 +464,11 @@ TEST(CopyRunFolderText, AFolderTextWithSlashesCopiesAsTheOneWithBackslashes) {
     for (const std::string text : {"C:\\casos\\datos", "C:/casos/datos", "C:\\casos/datos", "C:\\casos/datos/"}) {
         SCOPED_TRACE(text);
         MemFileSystem fs;
+        CopyRecorder recorder;
         fs.AddFile("C:\\casos\\datos\\s\\acta.pdf", "s");
         fs.SetCurrentFolder("C:\\");
         RecordingWindow window(text, "acta.pdf");
-        RunCopy(window, fs);
+        RunCopy(window, fs, &recorder);
         EXPECT_EQ(window.log, Lines{line});
         EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
         EXPECT_EQ(fs.Contents("C:\\casos\\datos\\s.pdf"), "s");
@@ -470,26 +478,27 @@ TEST(CopyRunFolderText, AFolderTextWithSlashesCopiesAsTheOneWithBackslashes) {
 TEST(CopyRunFolderText, TheSecondRunOfARelativeTextCopiesInTheFolderItLists) {
     // C:\R\N holds k1 and N; C:\R\N\N holds k2.
     MemFileSystem fs;
+    CopyRecorder recorder;
     fs.AddFile("C:\\R\\N\\k1\\acta.pdf", "k1");
     fs.AddFile("C:\\R\\N\\N\\acta.pdf", "N");
     fs.AddFile("C:\\R\\N\\N\\k2\\acta.pdf", "k2");
     fs.SetCurrentFolder("C:\\R");
     RecordingWindow window("N", "acta.pdf");
 
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
     EXPECT_EQ(window.log, (Lines{"Copiado: C:\\R\\N\\k1\\acta.pdf -> C:\\R\\N\\k1.pdf",
                                  "Copiado: C:\\R\\N\\N\\acta.pdf -> C:\\R\\N\\N.pdf"}));
     EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N");
 
-    RunCopy(window, fs);
+    RunCopy(window, fs, &recorder);
     EXPECT_EQ(window.log, (Lines{"Copiado: C:\\R\\N\\N\\k2\\acta.pdf -> C:\\R\\N\\N\\k2.pdf"}));
     EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N\\N");
     EXPECT_EQ(fs.Contents("C:\\R\\N\\N\\k2.pdf"), "k2");
 
     // C:\R\N\N\N does not exist: no names, and the run stops.
-    EXPECT_THROW(RunCopy(window, fs), EInvalidOperation);
+    EXPECT_THROW(RunCopy(window, fs, &recorder), EInvalidOperation);
     EXPECT_EQ(fs.CurrentFolder(), "C:\\R\\N\\N");
-    EXPECT_EQ(fs.Copies().size(), 3u);
+    EXPECT_EQ(recorder.Copies().size(), 3u);
 }
 
 TEST(CopyRunDoubleByte, TrailByte0x5CIsNoBackslashInPrefixExtensionOrName) {
@@ -512,11 +521,12 @@ TEST(CopyRunDoubleByte, TrailByte0x5CIsNoBackslashInPrefixExtensionOrName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MemFileSystem fs;
+        CopyRecorder recorder;
         fs.UseCodePage932();
         fs.AddFile("C:\\" + so + "\\" + hyo + "\\" + so + ".txt", "txt");
         fs.AddFile("C:\\" + so + "\\" + hyo + "\\acta." + so, "so");
-        RecordingWindow window(c.folder, c.fileName, &fs);
-        RunCopy(window, fs);
+        RecordingWindow window(c.folder, c.fileName, &recorder);
+        RunCopy(window, fs, &recorder);
         EXPECT_EQ(window.log, Lines{"Copiado: " + c.source + " -> " + c.target});
         EXPECT_EQ(window.panels[0], "OK: 1 | E: 0");
         EXPECT_EQ(fs.Contents(c.target), fs.Contents(c.source));

@@ -99,7 +99,7 @@ TEST_F(MemFs, EnumeratesInTheOrderOfCreationDotEntriesOnlyBelowARoot) {
     EXPECT_TRUE(fs.EnterFolder("C:\\Prog\\b")) << "a folder that cannot be listed can still be entered";
 }
 
-TEST_F(MemFs, RecordsEveryCopyAndFailsReadOnlyAndInjectedTargets) {
+TEST_F(MemFs, CopiesFailReadOnlyAndInjectedTargets) {
     fs.FailCopiesTo("C:\\Prog\\locked.pdf", 32);
     const struct {
         std::string source;
@@ -113,19 +113,11 @@ TEST_F(MemFs, RecordsEveryCopyAndFailsReadOnlyAndInjectedTargets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.target);
-        EXPECT_EQ(fs.CopyKeepingTarget(c.source, c.target, "C:\\Prog\\a\\copia.tmp"), c.code);
-        EXPECT_EQ(fs.Contents("C:\\Prog\\a\\copia.tmp"), std::nullopt) << "no temporary file is left";
+        EXPECT_EQ(fs.CopyReplacing(c.source, c.target), c.code);
     }
     EXPECT_EQ(fs.Contents("C:\\Prog\\a.pdf"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
     EXPECT_EQ(fs.Contents("C:\\Prog\\locked.pdf"), std::nullopt);
-    ASSERT_EQ(fs.Copies().size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(fs.Copies()[i].source, cases[i].source);
-        EXPECT_EQ(fs.Copies()[i].target, cases[i].target);
-        EXPECT_EQ(fs.Copies()[i].result, cases[i].code);
-    }
 }
 
 TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row) {
+void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row, CopyObserver* recorder) {
     SCOPED_TRACE(row.what);
     tree.Folder(row.folder);
     for (const std::string& folder : row.folders) tree.Folder(row.folder + "\\" + folder);
@@ -11,7 +11,7 @@ void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row) {
 
     const std::string l = tree.Path(row.folder);
     RecordingWindow window(row.trailingBackslash ? l + "\\" : l, row.fileName);
-    RunCopy(window, fs);
+    RunCopy(window, fs, recorder);
 
     std::vector<std::string> expected;
     std::map<std::string, std::string> written;

@@ -49,4 +49,5 @@ struct NameCase {
 
 // Builds the case in `tree`, runs the copy over it and checks the log, the
 // counts and that only the expected targets were written.
-void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row);
+// The run's copies go to `recorder` when one is given.
+void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row, CopyObserver* recorder = nullptr);

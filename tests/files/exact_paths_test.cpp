@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "RecordingFileOps.h"
+#include "CopyCall.h"
 #include "RunHelpers.h"
 #include "copy/RunTexts.h"
 #include "copy/Paths.h"
@@ -85,8 +85,8 @@ TEST_F(ExactPathsTest, OnAShareBeyond260Characters) {
                         {"corto", "corto" + x, nullptr, "", ""},
                         {long200, long200 + x, nullptr, "", ""}}};
     ASSERT_GT(share.Path(kListed + "\\" + long200 + x).size(), 260u);
-    RecordingFileOps recorder(fs);
-    CheckNameCase(share, recorder, row);
+    CopyRecorder recorder;
+    CheckNameCase(share, fs, row, &recorder);
 
     // Each copy went through the extended form of a share.
     ASSERT_EQ(recorder.Copies().size(), 3u);

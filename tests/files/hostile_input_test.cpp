@@ -2,10 +2,12 @@
 // and its count, every source stays as it was, and nothing but the expected
 // targets is written.
 //
-// Wine applies the Win32 path rules to the paths the run builds: a trailing
-// dot of a folder inside a path is dropped, and trailing dots and blanks of
-// the last name are dropped. Names like that can exist on disk (the tree is
-// made with \\?\ paths), and the rows below show what the run then does.
+// The run hands the system exact, extended-length paths: a listed name is
+// used as it was enumerated, so a subfolder with a trailing dot or blank
+// (made here with \\?\ paths) is copied from as itself. Only the texts the
+// user typed are read with the ordinary path rules, as the system reads
+// them: trailing dots and blanks of the file name and of its extension are
+// dropped. The rows below show both.
 #include <gtest/gtest.h>
 
 #include <windows.h>

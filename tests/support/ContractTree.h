@@ -37,7 +37,8 @@ public:
     virtual std::map<std::string, std::string> Files() = 0;
     // Whether the ANSI code page is a single-byte one (no lead bytes).
     virtual bool SingleByteCodePage() = 0;
-    // Every CopyReplacing call made through Fs(), in order.
+    // Every copy of a subfolder's file (CopyKeepingTarget) made through
+    // Fs(), in order.
     virtual const std::vector<CopyCall>& Copies() = 0;
 };
 

@@ -311,7 +311,8 @@ protected:
 };
 
 TEST_F(SplitterTest, DragSnapsAtMinimumAndKeepsTheLogAboveIt) {
-    if (Dpi() != 96) GTEST_SKIP() << "the rows are for 96 DPI";
+    ASSERT_EQ(Dpi(), 96) << "the rows are for 96 DPI, which scripts/test.sh sets in its Wine prefix "
+                            "(LogPixels, quorvane_prepare_prefix in scripts/wine-env.sh)";
     const Rect client = uitest::ClientSize(form->Handle());
     struct Row {
         const char* name;

@@ -55,7 +55,8 @@ protected:
         form->txtCarpeta.SetText(folder);
         form->txtNombreFichero.SetText(fileName);
         SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
-        uitest::Pump(20);
+        // The log lines the run gathered reach the log.
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
     }
 
     std::string root_;

@@ -419,7 +419,7 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
         SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi), reinterpret_cast<LPARAM>(&suggested));
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
         EXPECT_EQ(Dpi(), r.dpi);
         RECT frame{};
         GetWindowRect(form->Handle(), &frame);

@@ -11,6 +11,7 @@
 
 #include "CopyRunTable.h"
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "Win32ContractTree.h"
 #include "copy/RunTexts.h"
 #include "copy/Paths.h"
@@ -178,10 +179,8 @@ TEST_F(CopyRunTest, AReadOnlyTargetStaysAndTheRunGoesOn) {
     tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_READONLY);
     HANDLE probe = CreateFileA(tree.Path("sonda.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_NORMAL);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        GTEST_SKIP() << "Wine ignores the read-only attribute for root; run the tests as a plain user";
-    }
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << kPlainUser;
     const TargetCase row = {"a read-only target",
                             [](TempTree& t, const std::string& d) {
                                 t.File(d + "\\a.pdf", "solo lectura");

@@ -455,15 +455,16 @@ TEST_P(FileOpsContract, SameNameIgnoringCaseIsTheFileSystemsOwnRule) {
     }
 }
 
+// The programs that hold this contract run in code page 1252, which has no
+// lead byte; files_dbcs_tests checks every lead byte of code page 932.
 TEST_P(FileOpsContract, TheCodePageValueHoldsTheLeadBytes) {
+    ASSERT_TRUE(tree->SingleByteCodePage())
+        << "this contract's lead bytes are those of code page 1252: none; its programs run in the C locale, which "
+           "Wine takes for en-US and code page 1252";
     const CodePage codePage = Fs().LeadBytes();
-    const bool singleByte = tree->SingleByteCodePage();
     for (int value = 0; value < 256; ++value) {
         SCOPED_TRACE(value);
-        const auto byte = static_cast<unsigned char>(value);
-        if (byte < 0x80 || singleByte) {
-            EXPECT_FALSE(codePage.IsLeadByte(byte));
-        }
+        EXPECT_FALSE(codePage.IsLeadByte(static_cast<unsigned char>(value)));
     }
 }
 

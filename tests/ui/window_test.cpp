@@ -311,7 +311,8 @@ protected:
 };
 
 TEST_F(SplitterTest, DragSnapsAtMinimumAndKeepsTheLogAboveIt) {
-    if (Dpi() != 96) GTEST_SKIP() << "the rows are for 96 DPI";
+    ASSERT_EQ(Dpi(), 96) << "the rows are for 96 DPI, which scripts/test.sh sets in its Wine prefix "
+                            "(LogPixels, quorvane_prepare_prefix in scripts/wine-env.sh)";
     const Rect client = uitest::ClientSize(form->Handle());
     struct Row {
         const char* name;
@@ -418,7 +419,7 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
         SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi), reinterpret_cast<LPARAM>(&suggested));
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
         EXPECT_EQ(Dpi(), r.dpi);
         RECT frame{};
         GetWindowRect(form->Handle(), &frame);

@@ -2,17 +2,21 @@
 
 #include "AsciiText.h"
 
-std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
+std::size_t NextDelimiter(std::string_view text, std::size_t from, std::string_view delimiters,
+                          const CodePage& codePage) {
     // Scan forward: only a forward scan knows which bytes are trail bytes.
-    std::size_t found = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (delimiters.find(text[i]) != std::string_view::npos) {
-            found = i;
-        } else if (codePage.IsLeadByte(byte)) {
-            ++i;
-        }
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (delimiters.find(text[i]) != std::string_view::npos) return i;
+        if (codePage.IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
     }
+    return std::string_view::npos;
+}
+
+std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t at = NextDelimiter(text, 0, delimiters, codePage); at != std::string_view::npos;
+         at = NextDelimiter(text, at + 1, delimiters, codePage))
+        found = at;
     return found;
 }
 
@@ -37,6 +41,21 @@ bool IsFromDriveRoot(std::string_view text) {
 }
 
 bool IsShare(std::string_view text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
+
+namespace {
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+}  // namespace
+
+bool IsExtendedOrDevice(std::string_view text) {
+    return StartsWith(text, kExtendedPrefix) || StartsWith(text, kDevicePrefix);
+}
+
+std::string ExtendedLength(const std::string& full) {
+    if (IsExtendedOrDevice(full)) return full;
+    if (IsFromDriveRoot(full)) return std::string(kExtendedPrefix) + full;
+    if (IsShare(full)) return std::string(kExtendedSharePrefix) + full.substr(2);
+    return full;
+}
 
 std::size_t ShareRootLength(const std::string& path) {
     if (!IsShare(path)) return 0;

@@ -8,6 +8,11 @@
 
 #include "CodePage.h"
 
+// Index of the first character of `text` at or after `from` (where a
+// character begins) that is one of `delimiters`, or npos.
+std::size_t NextDelimiter(std::string_view text, std::size_t from, std::string_view delimiters,
+                          const CodePage& codePage);
+
 // Index of the last character of `text` that is one of `delimiters`, or npos.
 std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage);
 
@@ -23,6 +28,20 @@ std::string Extension(const std::string& fileName, const CodePage& codePage);
 // A text from a drive root ("C:\...") or a share ("\\...").
 bool IsFromDriveRoot(std::string_view text);
 bool IsShare(std::string_view text);
+
+// The prefixes of the extended-length form (\\?\C:\..., \\?\UNC\server\share\...),
+// which the system takes as it stands, without its path rules and without
+// the 260-character limit, and of the device namespace (\\.\NUL).
+inline constexpr std::string_view kExtendedPrefix = "\\\\?\\";
+inline constexpr std::string_view kExtendedSharePrefix = "\\\\?\\UNC\\";
+inline constexpr std::string_view kDevicePrefix = "\\\\.\\";
+
+// A text in the extended-length form or in the device namespace.
+bool IsExtendedOrDevice(std::string_view text);
+
+// The extended-length form of a full path from a drive root or a share;
+// any other text as it stands.
+std::string ExtendedLength(const std::string& full);
 
 // The length of "\\server\share" at the start of a share path, or 0.
 std::size_t ShareRootLength(const std::string& path);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::string_view kExtended = "\\\\?\\";
-constexpr std::string_view kExtendedShare = "\\\\?\\UNC\\";
-constexpr std::string_view kDevice = "\\\\.\\";
+constexpr std::string_view kExtended = kExtendedPrefix;
+constexpr std::string_view kExtendedShare = kExtendedSharePrefix;
+constexpr std::string_view kDevice = kDevicePrefix;
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
@@ -120,13 +120,6 @@ std::string Climb(const std::string& folder, std::size_t count, const CodePage& 
 }
 
 }  // namespace
-
-std::string ExtendedLength(const std::string& full) {
-    if (StartsWith(full, kExtended) || StartsWith(full, kDevice)) return full;
-    if (IsFromDriveRoot(full)) return std::string(kExtended) + full;
-    if (IsShare(full)) return std::string(kExtendedShare) + full.substr(2);
-    return full;
-}
 
 bool ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName, const std::string& extension,
                         const CodePage& codePage, FileOps& fs, SystemPaths& paths) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "Paths.h"
 
 class FileOps;
 
@@ -45,7 +46,3 @@ std::string SystemTemporary(const SystemPaths& paths, const std::string& name);
 // the target's place, in the subfolder it is copied from. A run that is
 // stopped during a copy (power cut, killed) may leave it behind.
 inline constexpr const char* kTemporaryName = "Quorvane copia sin terminar.tmp";
-
-// The extended-length form of a full path from a drive root or a share;
-// any other text as it stands.
-std::string ExtendedLength(const std::string& full);

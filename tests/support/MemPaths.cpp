@@ -1,15 +1,12 @@
 #include "MemPaths.h"
 
 #include "copy/AsciiText.h"
+#include "copy/Paths.h"
 
 namespace mempath {
 
 std::size_t NextSeparator(const std::string& text, std::size_t from, const CodePage& codePage) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\' || text[i] == '/') return i;
-        if (codePage.IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
-    }
-    return std::string::npos;
+    return NextDelimiter(text, from, "\\/", codePage);
 }
 
 Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) {
@@ -35,9 +32,9 @@ std::optional<Path> ResolveExtended(const std::string& text, const CodePage& cod
     path.extended = true;
     std::size_t at = 0;
     if (StartsWith(text, kExtendedShare)) {
-        const std::size_t server = text.find('\\', sizeof kExtendedShare - 1);
+        const std::size_t server = NextDelimiter(text, sizeof kExtendedShare - 1, "\\", codePage);
         if (server == std::string::npos) return std::nullopt;
-        std::size_t share = text.find('\\', server + 1);
+        std::size_t share = NextDelimiter(text, server + 1, "\\", codePage);
         if (share == std::string::npos) share = text.size();
         path.root = "\\\\" + text.substr(sizeof kExtendedShare - 1, share - (sizeof kExtendedShare - 1));
         at = share;

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ListingTable.h"
+#include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "copy/Listing.h"
 
 namespace {
+
+// The shared table of folder texts, with the tree below C:\Prog.
+std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:\\Prog"); }
+INSTANTIATE_TEST_SUITE_P(Memory, ListingTable, ::testing::Values(&MakeMemTree));
 
 using Names = std::vector<std::string>;
 

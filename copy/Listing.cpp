@@ -17,8 +17,8 @@ bool ListedFolderIsNamed(const std::string& listed, const std::string& text, con
     const std::string listedBare = WithoutOneBackslash(listed, codePage);
     const std::string textBare = WithoutOneBackslash(text, codePage);
     const bool driveRoot = listedBare.size() == 2 && listedBare[1] == ':';
-    const std::size_t share = ShareRootLength(listedBare);
-    if (driveRoot || (share != 0 && share == listedBare.size())) return ascii::EqualNoCase(listedBare, textBare);
+    const bool shareRoot = IsShare(listedBare) && RootLength(listedBare, codePage) == listedBare.size();
+    if (driveRoot || shareRoot) return ascii::EqualNoCase(listedBare, textBare);
     return UltimaCarpeta(listedBare, codePage) == UltimaCarpeta(textBare, codePage);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePage.h"
 
@@ -43,8 +44,27 @@ bool IsExtendedOrDevice(std::string_view text);
 // any other text as it stands.
 std::string ExtendedLength(const std::string& full);
 
-// The length of "\\server\share" at the start of a share path, or 0.
-std::size_t ShareRootLength(const std::string& path);
+// The length of the root at the start of a full path, with the backslash
+// that ends it: "C:\", "\\server\share\", "\\?\C:\" or
+// "\\?\UNC\server\share\" (a share root may lack its backslash); 0 for any
+// other text. A trail byte equal to a backslash is no separator.
+std::size_t RootLength(std::string_view path, const CodePage& codePage);
+
+// The name with its trailing dots and blanks dropped, as the system reads
+// the last name of a path.
+std::string WithoutTrailingDotsAndBlanks(std::string name);
+
+// How the system reads the names of a relative text below a folder `depth`
+// names deep (GetFullPathName): "\" and "/" separate and runs of them count
+// as one; "." stays where it is; ".." goes up one name, never above the
+// root; a name that a separator follows loses one trailing dot; the last
+// name loses all its trailing dots and blanks and goes when nothing is left.
+struct NamesRead {
+    std::size_t kept = 0;            // of the folder's `depth` names
+    std::vector<std::string> names;  // what follows them
+    bool trailingSeparator = false;  // the path read ends in a separator
+};
+NamesRead ReadNames(std::string_view text, std::size_t depth, const CodePage& codePage);
 
 std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage);
 

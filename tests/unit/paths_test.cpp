@@ -122,3 +122,71 @@ TEST(TrimErrorText, CutsClosingFullStopsBlanksAndControlCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RootLength, EndsAfterTheBackslashOfADriveOrAShareInEitherForm) {
+    const struct {
+        const char* what;
+        bool dbcs;
+        std::string path;
+        std::size_t length;
+    } cases[] = {
+        {"drive root", false, "C:\\", 3},
+        {"below a drive root", false, "C:\\a\\b", 3},
+        {"bare drive: no root of a full path", false, "C:", 0},
+        {"share root", false, "\\\\srv\\share\\", 12},
+        {"share root without its backslash", false, "\\\\srv\\share", 11},
+        {"below a share", false, "\\\\srv\\share\\a", 12},
+        {"a server without share", false, "\\\\srv\\", 0},
+        {"extended drive", false, "\\\\?\\C:\\a", 7},
+        {"extended share", false, "\\\\?\\UNC\\srv\\share\\a", 18},
+        {"device namespace", false, "\\\\.\\nul", 0},
+        {"relative", false, "a\\b", 0},
+        {"cp932: a server whose trail byte is 0x5C", true, "\\\\" + kSo + "\\s\\a", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RootLength(c.path, c.dbcs ? mempath::CodePage932() : CodePage()), c.length);
+    }
+}
+
+TEST(ReadNames, ReadsARelativeTextBelowAFolderAsTheSystemDoes) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        bool dbcs;
+        std::string text;
+        std::size_t depth;
+        std::size_t kept;
+        Names names;
+        bool trailing;
+    } cases[] = {
+        {"a plain name", false, "acta.pdf", 2, 2, {"acta.pdf"}, false},
+        {"a folder part", false, "docs\\acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"a slash separates too", false, "docs/acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"runs of separators count as one", false, "docs\\\\/acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"a dot stays", false, ".\\acta.pdf", 2, 2, {"acta.pdf"}, false},
+        {"dot-dot climbs into the folder", false, "..\\x", 2, 1, {"x"}, false},
+        {"dot-dot takes a name of the text first", false, "a\\..\\x", 2, 2, {"x"}, false},
+        {"dot-dot never past the root", false, "..\\..\\..\\x", 2, 0, {"x"}, false},
+        {"one trailing dot of a name a separator follows", false, "x..\\y", 1, 1, {"x.", "y"}, false},
+        {"a blank after the dot keeps both", false, "x. \\y", 1, 1, {"x. ", "y"}, false},
+        {"the last name loses its dots and blanks", false, "acta.pdf. .", 1, 1, {"acta.pdf"}, false},
+        {"a last name of dots and blanks goes", false, "x\\. .", 1, 1, {"x"}, true},
+        {"a trailing separator", false, "docs\\", 1, 1, {"docs"}, true},
+        {"nothing but dot-dot", false, "..", 2, 1, {}, false},
+        {"empty", false, "", 1, 1, {}, false},
+        {"cp932: a trail byte 0x5C is no separator", true, kSo + "\\x", 1, 1, {kSo, "x"}, false},
+        {"single-byte: the same byte is one", false, kSo + "\\x", 1, 1, {"\x83", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NamesRead read = ReadNames(c.text, c.depth, c.dbcs ? mempath::CodePage932() : CodePage());
+        EXPECT_EQ(read.kept, c.kept);
+        EXPECT_EQ(read.names, c.names);
+        EXPECT_EQ(read.trailingSeparator, c.trailing);
+    }
+}
+
+}  // namespace

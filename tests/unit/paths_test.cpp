@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "MemFileSystem.h"
 #include "MemPaths.h"
 #include "copy/Listing.h"
 #include "copy/Paths.h"
 #include "copy/RunTexts.h"
+#include "copy/SystemPaths.h"
 
 namespace {
 
@@ -186,6 +188,67 @@ TEST(ReadNames, ReadsARelativeTextBelowAFolderAsTheSystemDoes) {
         EXPECT_EQ(read.kept, c.kept);
         EXPECT_EQ(read.names, c.names);
         EXPECT_EQ(read.trailingSeparator, c.trailing);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtendedLength, PrefixesFullPathsAndLeavesEveryOtherText) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"from a drive root", "C:\\d\\x.", "\\\\?\\C:\\d\\x."},
+        {"a share", "\\\\srv\\share\\a ", "\\\\?\\UNC\\srv\\share\\a "},
+        {"already extended", "\\\\?\\C:\\d", "\\\\?\\C:\\d"},
+        {"the device namespace", "\\\\.\\nul", "\\\\.\\nul"},
+        {"relative", "d\\x", "d\\x"},
+        {"bare drive", "C:", "C:"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExtendedLength(c.text), c.expected);
+    }
+}
+
+// The exact source and target of a subfolder, read from the folder prefix
+// and the file-name text by the system's rules, whichever way the text
+// climbs.
+TEST(ResolveSystemPaths, ReadsTheFileNameTextBelowEachSubfolder) {
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string fileName;
+        std::string source;  // of the subfolder "s."
+        std::string target;
+    } cases[] = {
+        {"a plain name", "C:\\datos\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"a folder part with a slash", "C:\\datos\\", "docs/acta.pdf", "\\\\?\\C:\\datos\\s.\\docs\\acta.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+        {"trailing dots and blanks: the extension is gone", "C:\\datos\\", "acta.pdf. ",
+         "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s."},
+        {"into the listed folder", "C:\\datos\\", "..\\x.pdf", "\\\\?\\C:\\datos\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"to the drive root", "C:\\datos\\", "..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"past the drive root", "C:\\datos\\", "..\\..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"a deeper folder, two up", "C:\\a\\b\\", "..\\..\\x", "\\\\?\\C:\\a\\x", "\\\\?\\C:\\a\\b\\s."},
+        {"the subfolder itself, with a backslash", "C:\\datos\\", "x\\..\\", "\\\\?\\C:\\datos\\s.\\",
+         "\\\\?\\C:\\datos\\s."},
+        {"on a share, up to its root", "\\\\srv\\share\\d\\", "..\\..\\..\\y.txt", "\\\\?\\UNC\\srv\\share\\y.txt",
+         "\\\\?\\UNC\\srv\\share\\d\\s..txt"},
+        {"a folder text the system reads otherwise", "C:\\datos\\.\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fs;
+        const SystemPaths paths = ResolveSystemPaths(c.folder, c.fileName, Extension(c.fileName, CodePage()),
+                                                     CodePage(), fs);
+        EXPECT_EQ(SystemSource(paths, "s."), c.source);
+        EXPECT_EQ(SystemTarget(paths, "s."), c.target);
     }
 }
 

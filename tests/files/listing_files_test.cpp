@@ -12,7 +12,7 @@
 
 #include "EnterLimit.h"
 #include "ListingTable.h"
-#include "RecordingFileOps.h"
+#include "CopyCall.h"
 #include "RunHelpers.h"
 #include "Win32ContractTree.h"
 
@@ -58,14 +58,14 @@ TEST_F(ListingRunTest, WholeRunsCopyFromTheFolderTheSystemReadsAndShowIt) {
 
         WindowsEnterLimit limited(fs);
         FileOps& ops = row.limit ? static_cast<FileOps&>(limited) : fs;
-        RecordingFileOps recorder(ops);
+        CopyRecorder recorder;
         const std::string folder = t.Path(row.folder);
         // Whether the current directory can follow the listing there.
         const bool enters = ops.EnterFolder(folder);
         ASSERT_TRUE(fs.EnterFolder(t.Root()));
 
         RecordingWindow window(t.Path(row.text), "acta.pdf");
-        RunCopy(window, recorder);
+        RunCopy(window, ops, &recorder);
 
         // The lines and the status bar name the folder the system read.
         const std::vector<std::string> expected = {

@@ -28,8 +28,10 @@ struct Character {
     const wchar_t* text;
 };
 
-// Two of each kind of CJK character, so that each is told from another of
-// its own script as well as from the box.
+// More than one character of Chinese and of Japanese, so that each is told
+// from another of its own script as well as from the box. Emoji are left
+// out: Wine draws them as boxes whatever fonts the prefix has (one in the
+// log, one per UTF-16 half in the status bar).
 const Character kCharacters[] = {
     {"Chinese U+4E2D", L"\x4E2D"},   {"Chinese U+6587", L"\x6587"},   {"Japanese hiragana U+3042", L"\x3042"},
     {"Japanese katakana U+30AB", L"\x30AB"}, {"Japanese kanji U+8A9E", L"\x8A9E"}, {"Korean U+D55C", L"\xD55C"},

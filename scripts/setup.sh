@@ -9,7 +9,7 @@ quorvane_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool x11-utils imagemagick
-  fonts-liberation fonts-droid-fallback
+  fonts-liberation fonts-wqy-microhei
   icoutils osslsigncode openssl
   clang libclang-rt-14-dev
   passwd util-linux

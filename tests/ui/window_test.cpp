@@ -171,7 +171,8 @@ TEST_F(MainWindowGeometry, TheLogDrawsGreekAndCjkWithTheirGlyphs) {
         at += static_cast<int>(line.size()) + 2;
     }
     SCOPED_TRACE(testing::Message() << "omega " << widths[0] << ", iota " << widths[1] << ", '?' " << widths[2]);
-    EXPECT_GT(widths[0], widths[1] * 2);
+    // At least twice: exactly twice in WenQuanYi Micro Hei at 96 DPI.
+    EXPECT_GE(widths[0], widths[1] * 2);
     EXPECT_NE(widths[0], widths[2]);
     EXPECT_NE(widths[1], widths[2]);
 

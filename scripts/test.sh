@@ -266,7 +266,12 @@ if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
     esac
   done
   if [ -n "${want[windows]:-}" ]; then
-    windows_tests=("${programs[@]}")
+    # The full-disk test last, after every test that needs no mount.
+    windows_tests=()
+    for name in "${programs[@]}"; do
+      [ "$name" = files_full_disk_tests ] || windows_tests+=("$name")
+    done
+    case " ${programs[*]} " in *" files_full_disk_tests "*) windows_tests+=(files_full_disk_tests) ;; esac
     cmake --build "$win" -j "$jobs"
   else
     cmake --build "$win" -j "$jobs" --target "${windows_tests[@]}"

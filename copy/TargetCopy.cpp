@@ -103,7 +103,7 @@ CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& ta
                                 const std::string& temporary) {
     // Onto the stored name, so that the entry keeps its letter case.
     const std::string stored = folder_ + existing.name;
-    if (WaitingOutLocks(fs_, [&] { return fs_.MoveReplacing(temporary, stored); }) == 0)
+    if (work_.WaitingOutLocks([&] { return fs_.MoveReplacing(temporary, stored); }) == 0)
         return CopyOutcome{0, CopyWay::kReplaced};
     work_.Remove(temporary);
     return InPlace(source, target, CopyWay::kRenameRefused);
@@ -123,7 +123,7 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     if (copied != 0) return NotCopied(source, target, temporary, copied);
     if (existing != nullptr) return Replace(source, target, *existing, temporary);
 
-    const std::uint32_t moved = WaitingOutLocks(fs_, [&] { return fs_.MoveToNewName(temporary, target); });
+    const std::uint32_t moved = work_.WaitingOutLocks([&] { return fs_.MoveToNewName(temporary, target); });
     if (moved == 0) return CopyOutcome{0, CopyWay::kNew};
     if (NameTaken(moved)) {
         // A target made since the listing, or a case variant that the

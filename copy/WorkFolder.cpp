@@ -40,7 +40,7 @@ bool WorkFolder::Finish() {
     hold_.reset();
     const std::string folder = path_.substr(0, path_.size() - 1);
     path_.clear();
-    return WaitingOutLocks(fs_, [&] { return fs_.RemoveFolder(folder); }) == 0;
+    return WaitingOutLocks([&] { return fs_.RemoveFolder(folder); }) == 0;
 }
 
 void WorkFolder::RemoveLeftover(const std::string& name) {
@@ -57,7 +57,7 @@ void WorkFolder::RemoveLeftover(const std::string& name) {
     }
     // Whatever else stands in it is not ours, and keeps the folder, as a
     // temporary that could not be removed does, for the next run.
-    WaitingOutLocks(fs_, [&] { return fs_.RemoveFolder(path.substr(0, path.size() - 1)); });
+    WaitingOutLocks([&] { return fs_.RemoveFolder(path.substr(0, path.size() - 1)); });
 }
 
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
@@ -89,5 +89,5 @@ bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
 std::string WorkFolder::NextTemporary() { return path_ + std::to_string(++next_) + kTemporaryExtension; }
 
 bool WorkFolder::Remove(const std::string& temporary) {
-    return WaitingOutLocks(fs_, [&] { return fs_.RemoveFile(temporary); }) == 0;
+    return WaitingOutLocks([&] { return fs_.RemoveFile(temporary); }) == 0;
 }

@@ -22,6 +22,15 @@ inline constexpr const char* kHoldName = "en uso";
 // Each temporary is the number of its copy and this extension.
 inline constexpr const char* kTemporaryExtension = ".tmp";
 
+// Waits of a moment's lock: an antivirus scanner, an indexer or a file
+// server often holds a file just written, or the target, for a few
+// milliseconds. Each attempt that gives access denied or a sharing violation
+// is tried again after a longer wait, a few hundred milliseconds in all; a
+// run waits a few seconds at most, so that targets that stay locked, or that
+// the user may write but not replace, cost no more than that.
+inline constexpr std::uint32_t kLockWaits[] = {10, 20, 40, 80, 150};
+inline constexpr std::uint32_t kRunLockWaits = 3000;
+
 class WorkFolder {
 public:
     // `folder`: the listed folder, exact, ending in a backslash.
@@ -39,6 +48,10 @@ public:
     // Removes a temporary, waiting out a moment's lock; false when it stays
     // (and with it the folder, for the next run).
     bool Remove(const std::string& temporary);
+    // Tries `attempt` (giving a code) again while a moment's lock may be
+    // what refuses it; returns its last code.
+    template <typename Attempt>
+    std::uint32_t WaitingOutLocks(Attempt attempt);
     // Removes what it made; false when something stays, for the next run to
     // remove. Done at the latest when the folder object goes.
     bool Finish();
@@ -54,27 +67,22 @@ private:
     std::unique_ptr<FileHold> hold_;
     std::optional<std::string> newFileSecurity_;
     std::uint64_t next_ = 0;
+    std::uint32_t waitsLeft_ = kRunLockWaits;
 };
 
-// Whether `name` is a temporary that a run makes in its folder.
-bool IsTemporaryName(const std::string& name);
-
-// Tries `attempt` until it gives neither access denied nor a sharing
-// violation, waiting a little longer each time, a few hundred milliseconds
-// in all: an antivirus scanner, an indexer or a file server often holds a
-// file just written for a moment. Returns the last code.
 template <typename Attempt>
-std::uint32_t WaitingOutLocks(FileOps& fs, Attempt attempt);
-
-inline constexpr std::uint32_t kLockWaits[] = {10, 20, 40, 80, 150};
-
-template <typename Attempt>
-std::uint32_t WaitingOutLocks(FileOps& fs, Attempt attempt) {
+std::uint32_t WorkFolder::WaitingOutLocks(Attempt attempt) {
     std::uint32_t code = attempt();
     for (const std::uint32_t wait : kLockWaits) {
         if (code != code::kAccessDenied && code != code::kSharingViolation) break;
-        fs.Wait(wait);
+        if (wait > waitsLeft_) break;
+        waitsLeft_ -= wait;
+        fs_.Wait(wait);
         code = attempt();
     }
     return code;
 }
+
+// Whether `name` is a temporary that a run makes in its folder.
+bool IsTemporaryName(const std::string& name);
+

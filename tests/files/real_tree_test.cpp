@@ -1,10 +1,11 @@
 // A whole run over a tree that holds every kind of target a replace must
-// keep: plain targets present and absent, targets of modes 0600, 0640 and
-// 0644 (and 0660, 0666), a symbolic link, a file of two names, a case variant, a subfolder
-// on another file system, and leftovers of stopped runs. The tree is made
-// and checked from the Linux side (real_tree.py, run by ctest before and
-// after this program), where modes, links and inodes are plain facts; this
-// program runs the copy and checks what each copy did and what the log says.
+// keep: plain targets present and absent, targets of modes 0600, 0640, 0644,
+// 0660 and 0666, a symbolic link, a file of two names, a case variant, a
+// subfolder on another file system, and leftovers of stopped runs. The tree
+// is made and checked from the Linux side (real_tree.py, run by ctest before
+// and after this program), where modes, links and inodes are plain facts;
+// this program runs the copy and checks what each copy did and what the log
+// says.
 #include <gtest/gtest.h>
 
 #include <windows.h>

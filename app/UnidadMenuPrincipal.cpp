@@ -128,8 +128,9 @@ vcl::TControl& TformMenuPrincipal::CreateControl(const vcl::Declared& row, vcl::
                        FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
                        SS_CENTER | SS_NOTIFY);
     case IDC_BE:
-        // Panels of 90 and 50: the second, the last, takes the rest of the
-        // bar whatever width it is given, so only the first width is passed.
+        // Two panels: the first 90 pixels wide at 96 dpi (scaled with the
+        // window's dpi), the second, the last, the rest of the bar, so only
+        // the first width is passed.
         return Created(be, parent, row, std::vector<int>{90});
     default: throw Exception("Control sin declarar: " + std::to_string(row.id));
     }

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "Peers.h"
-#include "ProgramDriver.h"
 #include "Samples.h"
 #include "app/ControlIds.h"
 #include "copy/RunTexts.h"
+#include "driver/ProgramDriver.h"
 
 namespace bench {
 

@@ -51,11 +51,7 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
 
     const std::string prefix = FolderPrefix(folder.text, codePage);
     const std::string extension = Extension(fileName, codePage);
-    SystemPaths exact;
-    if (!ResolveSystemPaths(prefix, fileName, extension, codePage, fs, exact)) {
-        // What the system cannot resolve is handed to it as the user sees it.
-        exact = SystemPaths{prefix, 0, {}, "\\" + fileName, extension};
-    }
+    const SystemPaths exact = ResolveSystemPaths(prefix, fileName, extension, codePage, fs);
     TargetCopy copy(fs, exact.folder, std::move(entries));
     std::string source;
     std::string target;

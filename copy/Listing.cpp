@@ -5,6 +5,7 @@
 #include "AsciiText.h"
 #include "FileOps.h"
 #include "Paths.h"
+#include "SystemPaths.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ bool ListedFolderIsNamed(const std::string& listed, const std::string& text, con
     const std::string listedBare = WithoutOneBackslash(listed, codePage);
     const std::string textBare = WithoutOneBackslash(text, codePage);
     const bool driveRoot = listedBare.size() == 2 && listedBare[1] == ':';
-    const std::size_t share = ShareRootLength(listedBare);
-    if (driveRoot || (share != 0 && share == listedBare.size())) return ascii::EqualNoCase(listedBare, textBare);
+    const bool shareRoot = IsShare(listedBare) && RootLength(listedBare, codePage) == listedBare.size();
+    if (driveRoot || shareRoot) return ascii::EqualNoCase(listedBare, textBare);
     return UltimaCarpeta(listedBare, codePage) == UltimaCarpeta(textBare, codePage);
 }
 
@@ -108,40 +109,60 @@ NameList WithoutCaseVariants(NameList& names, const LocaleOrder& sorted, FileOps
     return listed;
 }
 
+// Enumerated by the exact path of the folder, which reaches it however long
+// it is.
 NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs,
-                          std::vector<DirEntry>& entries) {
-    if (!fs.ListEntries(FolderPrefix(folder, codePage) + "*.*", entries)) return {};
+                          std::vector<DirEntry>* all) {
+    std::vector<DirEntry> entries;
+    if (!fs.ListEntries(ExtendedLength(FolderPrefix(folder, codePage)) + "*.*", entries)) return {};
+    if (all != nullptr) *all = entries;
     NameList names = VisibleFolders(entries);
     const LocaleOrder sorted = SortByLocale(names, fs);
     return WithoutCaseVariants(names, sorted, fs);
 }
 
+// A folder that exists but is too long for the system to take as the
+// current directory.
+bool TooLongToEnter(const std::string& target, const CodePage& codePage, FileOps& fs) {
+    if (WithoutOneBackslash(target, codePage).size() <= kLongestCurrentFolder) return false;
+    std::uint32_t attributes = 0;
+    return fs.Attributes(ExtendedLength(target), attributes) && (attributes & attr::kDirectory) != 0;
+}
+
 }  // namespace
 
 ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs) {
-    if (carpeta.empty()) return {carpeta};
-    // The system takes a slash for a backslash: a text that holds one is
-    // resolved, so that the listing and the paths of the run see backslashes.
-    const bool slash = carpeta.find('/') != std::string::npos;
-    if (!slash && (IsFromDriveRoot(carpeta) || IsShare(carpeta))) return {carpeta};
+    if (carpeta.empty() || IsExtendedOrDevice(carpeta)) return {carpeta};
     std::string full;
     return {fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta};
 }
 
-NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
-                        std::vector<DirEntry>* entries) {
-    std::vector<DirEntry> own;
-    std::vector<DirEntry>& listed = entries != nullptr ? *entries : own;
-    listed.clear();
+FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
+                         std::vector<DirEntry>* entries) {
+    if (entries != nullptr) entries->clear();
     const std::string& text = folder.text;
-    if (text.empty()) return {};
+    if (text.empty()) return {fs.CurrentFolder(), {}};
     std::string target = text;
     const std::string last = UltimaCarpeta(text, codePage);
-    if (!last.empty() && (ascii::HasWildcard(last) || fs.IsFile(text))) target = HoldingFolder(text, codePage);
-    if (!fs.EnterFolder(target)) return {};
-    const std::string current = fs.CurrentFolder();
-    if (!ListedFolderIsNamed(current, text, codePage)) return {};
-    return SortedSubfolders(current, codePage, fs, listed);
+    if (!last.empty() && (ascii::HasWildcard(last) || fs.IsFile(ExtendedLength(text))))
+        target = HoldingFolder(text, codePage);
+    std::string listed;
+    if (fs.EnterFolder(target)) {
+        listed = fs.CurrentFolder();
+    } else if (TooLongToEnter(target, codePage, fs)) {
+        // Listed where it is; the current directory cannot follow it there.
+        listed = WithoutOneBackslash(target, codePage);
+    } else {
+        return {fs.CurrentFolder(), {}};
+    }
+    if (!ListedFolderIsNamed(listed, text, codePage)) return {listed, {}};
+    NameList names = SortedSubfolders(listed, codePage, fs, entries);
+    return {listed, std::move(names)};
+}
+
+NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
+                        std::vector<DirEntry>* entries) {
+    return ListFolder(folder, codePage, fs, entries).names;
 }
 
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs) {

@@ -2,6 +2,7 @@
 // ignoring letter case, hidden and system folders left out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,38 @@ struct ResolvedFolder {
     std::string text;
 };
 
-// A relative, rooted (\Datos) or drive-relative (C:Datos) folder text, and
-// any text that holds a slash, made absolute against the current directory of
-// this moment; a text from a drive root or a share without a slash, and an
-// empty text, are kept as they are.
+// The folder text as the system reads it (FullPath), against the current
+// directory of this moment: relative, rooted (\Datos) and drive-relative
+// (C:Datos) texts made absolute, slashes, doubled backslashes, "." and ".."
+// resolved, the trailing dots and blanks of its last name dropped. So the
+// listing, the lines and the status bar all name the folder the system
+// enters. An empty text, an extended-length (\\?\...) or device (\\.\...)
+// text, which the system takes as it stands, and a text it cannot read are
+// kept as typed.
 ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs);
+
+// The longest folder path that Windows takes as the current directory
+// without the long-path policy: MAX_PATH less the backslash it appends and
+// the closing null. Counted in bytes, which are never fewer than characters.
+inline constexpr std::size_t kLongestCurrentFolder = 258;
+
+// What one listing did: the folder it listed (the current directory it left,
+// or a folder too long to enter, listed by its exact path) and the names.
+struct FolderListing {
+    std::string folder;
+    NameList names;
+};
 
 // The subfolders of the folder that the resolved text names. Leaves the
 // current directory at the folder listed; when that folder cannot be entered
-// the list is empty and the current directory stays where it was. `entries`,
-// when given, receives every entry of the folder listed, hidden ones too, as
-// enumerated; none when nothing was enumerated.
+// the list is empty and the current directory stays where it was, except for
+// a folder longer than kLongestCurrentFolder: that one is listed by its
+// exact path all the same, and the current directory stays where it was.
+// `entries`, when given, receives every entry of the folder enumerated, as
+// the system gave them (hidden ones included); it is left empty when no
+// folder was enumerated.
+FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
+                         std::vector<DirEntry>* entries = nullptr);
 NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
                         std::vector<DirEntry>* entries = nullptr);
 

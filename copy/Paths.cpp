@@ -2,17 +2,21 @@
 
 #include "AsciiText.h"
 
-std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
+std::size_t NextDelimiter(std::string_view text, std::size_t from, std::string_view delimiters,
+                          const CodePage& codePage) {
     // Scan forward: only a forward scan knows which bytes are trail bytes.
-    std::size_t found = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (delimiters.find(text[i]) != std::string_view::npos) {
-            found = i;
-        } else if (codePage.IsLeadByte(byte)) {
-            ++i;
-        }
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (delimiters.find(text[i]) != std::string_view::npos) return i;
+        if (codePage.IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
     }
+    return std::string_view::npos;
+}
+
+std::size_t LastDelimiter(std::string_view text, std::string_view delimiters, const CodePage& codePage) {
+    std::size_t found = std::string_view::npos;
+    for (std::size_t at = NextDelimiter(text, 0, delimiters, codePage); at != std::string_view::npos;
+         at = NextDelimiter(text, at + 1, delimiters, codePage))
+        found = at;
     return found;
 }
 
@@ -38,12 +42,81 @@ bool IsFromDriveRoot(std::string_view text) {
 
 bool IsShare(std::string_view text) { return text.size() >= 2 && text[0] == '\\' && text[1] == '\\'; }
 
-std::size_t ShareRootLength(const std::string& path) {
-    if (!IsShare(path)) return 0;
-    const std::size_t server = path.find('\\', 2);
-    if (server == std::string::npos || server == 2) return 0;
-    const std::size_t share = path.find('\\', server + 1);
-    return share == std::string::npos ? path.size() : share;
+namespace {
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+}  // namespace
+
+bool IsExtendedOrDevice(std::string_view text) {
+    return StartsWith(text, kExtendedPrefix) || StartsWith(text, kDevicePrefix);
+}
+
+std::string ExtendedLength(const std::string& full) {
+    if (IsExtendedOrDevice(full)) return full;
+    if (IsFromDriveRoot(full)) return std::string(kExtendedPrefix) + full;
+    if (IsShare(full)) return std::string(kExtendedSharePrefix) + full.substr(2);
+    return full;
+}
+
+std::size_t RootLength(std::string_view path, const CodePage& codePage) {
+    std::size_t at = 0;
+    if (StartsWith(path, kExtendedSharePrefix)) {
+        at = kExtendedSharePrefix.size();
+    } else if (StartsWith(path, kExtendedPrefix)) {
+        return IsFromDriveRoot(path.substr(kExtendedPrefix.size())) ? kExtendedPrefix.size() + 3 : 0;
+    } else if (IsFromDriveRoot(path)) {
+        return 3;
+    } else if (IsShare(path) && !StartsWith(path, kDevicePrefix)) {
+        at = 2;
+    } else {
+        return 0;
+    }
+    // Server and share: two names, neither of them empty.
+    const std::size_t server = NextDelimiter(path, at, "\\", codePage);
+    if (server == std::string_view::npos || server == at || server + 1 == path.size()) return 0;
+    const std::size_t share = NextDelimiter(path, server + 1, "\\", codePage);
+    return share == std::string_view::npos ? path.size() : share + 1;
+}
+
+std::string WithoutTrailingDotsAndBlanks(std::string name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name;
+}
+
+NamesRead ReadNames(std::string_view text, std::size_t depth, const CodePage& codePage) {
+    constexpr std::string_view kSeparators = "\\/";
+    NamesRead read;
+    read.kept = depth;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (kSeparators.find(text[at]) != std::string_view::npos) {
+            ++at;
+            continue;
+        }
+        std::size_t end = NextDelimiter(text, at, kSeparators, codePage);
+        if (end == std::string_view::npos) end = text.size();
+        std::string name(text.substr(at, end - at));
+        if (name == "..") {
+            if (!read.names.empty()) {
+                read.names.pop_back();
+            } else if (read.kept > 0) {
+                --read.kept;
+            }
+        } else if (name != ".") {
+            if (end < text.size() && name.back() == '.') name.pop_back();
+            if (!name.empty()) read.names.push_back(std::move(name));
+        }
+        at = end;
+    }
+    const std::size_t last = LastDelimiter(text, kSeparators, codePage);
+    read.trailingSeparator = last != std::string_view::npos && last + 1 == text.size();
+    if (!read.trailingSeparator && !read.names.empty()) {
+        read.names.back() = WithoutTrailingDotsAndBlanks(read.names.back());
+        if (read.names.back().empty()) {
+            read.names.pop_back();
+            read.trailingSeparator = read.kept + read.names.size() > 0;
+        }
+    }
+    return read;
 }
 
 std::string WithoutOneBackslash(const std::string& text, const CodePage& codePage) {

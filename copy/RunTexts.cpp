@@ -3,15 +3,16 @@
 namespace runtext {
 
 void CopiedLine(std::string& line, const std::string& source, const std::string& target) {
-    line.assign(kCopied).append(source).append(" -> ").append(target);
+    line.assign(kCopied).append(source).append(kArrow).append(target);
 }
 
 void ErrorLine(std::string& line, const std::string& source, const std::string& target, const std::string& systemText) {
-    line.assign(kError).append(source).append(" -> ").append(target).append("<--> ").append(TrimErrorText(systemText));
+    line.assign(kError).append(source).append(kArrow).append(target).append(kSystemTextMark);
+    line.append(TrimErrorText(systemText));
 }
 
 std::string Counts(std::int32_t copied, std::int32_t failed) {
-    return "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed);
+    return kCopiedCount + std::to_string(copied) + kFailedCount + std::to_string(failed);
 }
 
 std::string TrimErrorText(std::string text) {

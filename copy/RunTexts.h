@@ -13,6 +13,13 @@ inline constexpr const char* kCopyingTo = "Copiando a ";
 inline constexpr const char* kFinished = "Copia finalizada";
 inline constexpr const char* kCopied = "Copiado: ";
 inline constexpr const char* kError = "Error: ";
+// Between the source and the target of a log line.
+inline constexpr const char* kArrow = " -> ";
+// Between the target of an error line and the system's text.
+inline constexpr const char* kSystemTextMark = "<--> ";
+// Before the count of copies and before the count of errors in the panel.
+inline constexpr const char* kCopiedCount = "OK: ";
+inline constexpr const char* kFailedCount = " | E: ";
 
 // "Copiado: " source " -> " target.
 void CopiedLine(std::string& line, const std::string& source, const std::string& target);

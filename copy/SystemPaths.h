@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "Paths.h"
 
 class FileOps;
 
@@ -30,16 +31,11 @@ struct SystemPaths {
 };
 
 // Once per run, before any copy: the exact parts of the folder prefix (as
-// typed and resolved), the file-name text and its extension. False when the
-// system cannot resolve them; the run then hands the system the paths the
-// user sees.
-bool ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName, const std::string& extension,
-                        const CodePage& codePage, FileOps& fs, SystemPaths& paths);
+// the system reads it), the file-name text and its extension, read by the
+// system's ordinary path rules (ReadNames).
+SystemPaths ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName,
+                               const std::string& extension, const CodePage& codePage, FileOps& fs);
 
 // The exact source and target of listed name `name`.
 std::string SystemSource(const SystemPaths& paths, const std::string& name);
 std::string SystemTarget(const SystemPaths& paths, const std::string& name);
-
-// The extended-length form of a full path from a drive root or a share;
-// any other text as it stands.
-std::string ExtendedLength(const std::string& full);

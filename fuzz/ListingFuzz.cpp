@@ -166,14 +166,10 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// A folder text as the run shows it in its lines: a relative, rooted or
-// drive-relative text, or one with a slash, made absolute by the system.
+// A folder text as the run shows it in its lines: as the system reads it,
+// unless it is empty or in the extended-length or device form.
 std::string ShownFolder(const std::string& text, MemFileSystem& fs) {
-    if (text.empty()) return text;
-    const bool fromRoot = text.size() >= 3 && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
-                          text[1] == ':' && text[2] == '\\';
-    const bool share = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
-    if (text.find('/') == std::string::npos && (fromRoot || share)) return text;
+    if (text.empty() || text.rfind("\\\\?\\", 0) == 0 || text.rfind("\\\\.\\", 0) == 0) return text;
     std::string full;
     return fs.FullPath(text, full) && !full.empty() ? full : text;
 }

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # The release: builds the Windows program Quorvane.exe (64-bit, Release, no
-# tests) and writes it with its SHA-256 to dist/:
+# tests) and writes to dist/ what a Windows user downloads:
 #
 #   dist/Quorvane.exe
-#   dist/Quorvane.exe.sha256    (as sha256sum writes it)
+#   dist/Quorvane.exe.sha256                 (as sha256sum writes it)
+#   dist/Quorvane-VERSION-win64.zip          (Quorvane.exe, LICENSE, LEEME.txt)
+#   dist/Quorvane-VERSION-win64.zip.sha256
 #
 #   scripts/release.sh [--build DIR] [--dist DIR]
 #
-# The build folder defaults to build/release/. The same commit gives the same
-# bytes whatever folder it is checked out and built in; scripts/test.sh
-# checks that.
+# The build folder defaults to build/release/. The version is the one of
+# project(Quorvane VERSION ...) in CMakeLists.txt, and CHANGELOG.md must have
+# a section of its own for it ("## [VERSION] - YYYY-MM-DD"), or nothing is
+# built. The same commit gives the same bytes, the exe's and the zip's,
+# whatever folder it is checked out and built in; scripts/test.sh checks
+# that.
 #
 # With QUORVANE_SIGN_PFX set to a code-signing certificate (a PKCS#12 file
 # with its key) and QUORVANE_SIGN_PASSWORD to its password, the exe is signed
 # with osslsigncode (SHA-256, and a time stamp from QUORVANE_SIGN_TIMESTAMP
-# when that names a time-stamping server) before its checksum is written.
+# when that names a time-stamping server) before its checksum is written and
+# before it goes into the zip.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/setup.sh"
@@ -30,11 +36,40 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+fail() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+[ -n "$version" ] || fail "no version in project(Quorvane VERSION ...) of CMakeLists.txt"
+
+# The version's own section of the changelog: its heading with the release
+# date, and at least one entry before the next heading of a version.
+date="$(awk -v heading="## [$version] - " '
+  index($0, heading) == 1 { date = substr($0, length(heading) + 1); inside = 1; next }
+  inside && /^## / { inside = 0 }
+  inside && /^- / { entries++ }
+  END { if (entries && date ~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/) print date }
+' "$root/CHANGELOG.md")"
+[ -n "$date" ] || fail "CHANGELOG.md has no section of its own for version $version. Add one, a heading" \
+  "\"## [$version] - YYYY-MM-DD\" with the release date and the changes below it (those of the Unreleased" \
+  "section), before releasing $version."
+
+# The file's properties name the licence's copyright holders.
+copyright="$(grep -m1 '^Copyright ' "$root/LICENSE" || true)"
+grep -qF "VALUE \"LegalCopyright\", \"$copyright\"" "$root/app/res/Quorvane.rc" ||
+  fail "the LegalCopyright of app/res/Quorvane.rc is not LICENSE's \"$copyright\""
+
+# The address the window's link line opens.
+web="$(sed -n 's/^const char kWebAddress\[\] = "\(.*\)";$/\1/p' "$root/app/UnidadMenuPrincipal.cpp")"
+[ -n "$web" ] || fail "no kWebAddress in app/UnidadMenuPrincipal.cpp"
+
 quorvane_configure_windows "$build" -DQUORVANE_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target Quorvane >/dev/null
 mkdir -p "$dist"
 if [ -n "${QUORVANE_SIGN_PFX:-}" ]; then
-  [ -f "$QUORVANE_SIGN_PFX" ] || { echo "release: no certificate at QUORVANE_SIGN_PFX=$QUORVANE_SIGN_PFX" >&2; exit 1; }
+  [ -f "$QUORVANE_SIGN_PFX" ] || fail "no certificate at QUORVANE_SIGN_PFX=$QUORVANE_SIGN_PFX"
   timestamp=()
   [ -n "${QUORVANE_SIGN_TIMESTAMP:-}" ] && timestamp=(-ts "$QUORVANE_SIGN_TIMESTAMP")
   rm -f "$dist/Quorvane.exe"
@@ -46,6 +81,38 @@ else
   cp "$build/app/Quorvane.exe" "$dist/Quorvane.exe"
 fi
 (cd "$dist" && sha256sum Quorvane.exe >Quorvane.exe.sha256)
-version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+
+# The zip: the exe as just written (signed if it was), the licence and a
+# LEEME.txt in Spanish. Both texts in UTF-8 with CRLF line ends, LEEME.txt
+# with a byte-order mark, so that every Notepad (also those before Windows
+# 10's of 2019, which take a text without the mark for the ANSI code page)
+# shows its accents and its lines. Entries in a fixed order, dated at the
+# version's release date in the changelog, without owners or Unix modes: the
+# same inputs give the same bytes.
+zip="Quorvane-$version-win64.zip"
+package="$build/package"
+rm -rf "$package" && mkdir -p "$package"
+sed 's/$/\r/' "$root/LICENSE" >"$package/LICENSE"
+{
+  printf '\357\273\277'
+  sed -e "s|@VERSION@|$version|g" -e "s|@WEB_ADDRESS@|$web|g" -e 's/$/\r/' "$root/scripts/LEEME.txt.in"
+} >"$package/LEEME.txt"
+rm -f "$dist/$zip"
+/usr/bin/python3 - "$dist/$zip" "$date" "$dist/Quorvane.exe" "$package/LICENSE" "$package/LEEME.txt" <<'PYTHON'
+import sys
+import zipfile
+
+out, date, *files = sys.argv[1:]
+year, month, day = (int(part) for part in date.split("-"))
+with zipfile.ZipFile(out, "x") as archive:
+    for path in files:
+        entry = zipfile.ZipInfo(path.rsplit("/", 1)[-1], date_time=(year, month, day, 0, 0, 0))
+        entry.create_system = 0  # MS-DOS: no Unix owner or mode
+        entry.external_attr = 0x20  # the archive attribute, as Windows' own zip folders write it
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(path, "rb") as source:
+            archive.writestr(entry, source.read(), compresslevel=9)
+PYTHON
+(cd "$dist" && sha256sum "$zip" >"$zip.sha256")
 echo "release: Quorvane $version in $dist"
-cat "$dist/Quorvane.exe.sha256"
+cat "$dist/Quorvane.exe.sha256" "$dist/$zip.sha256"

@@ -33,6 +33,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w 2>/dev/null || true
 fi
 quorvane_show_dot_files
+quorvane_prefix_fonts
 
 if [ -z "$virtual" ]; then
   echo "run: starting Quorvane.exe on display $DISPLAY"

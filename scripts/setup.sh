@@ -9,9 +9,9 @@ quorvane_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool x11-utils imagemagick
-  fonts-liberation fonts-droid-fallback
-  icoutils osslsigncode openssl
-  clang libclang-rt-14-dev
+  fonts-liberation fonts-wqy-microhei
+  icoutils osslsigncode openssl python3
+  clang libclang-rt-14-dev clang-format
   passwd util-linux
   locales
 )
@@ -40,14 +40,28 @@ quorvane_setup() {
 
 quorvane_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# quorvane_configure BUILD_DIR [CMAKE_ARG...]: configures this tree in
+# BUILD_DIR with the given arguments, quietly: cmake's output goes to
+# BUILD_DIR/configure.log, which is shown when the configure fails.
+quorvane_configure() {
+  local build=$1
+  shift
+  mkdir -p "$build"
+  if ! cmake -S "$quorvane_root" -B "$build" "$@" >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log" >&2
+    echo "setup: configuring $build failed; its output is above and in $build/configure.log" >&2
+    return 1
+  fi
+}
+
 # quorvane_configure_windows BUILD_DIR [CMAKE_ARG...]: configures a 64-bit
 # Windows Release build of this tree with MinGW-w64 in BUILD_DIR; the
 # arguments after it are passed on to cmake.
 quorvane_configure_windows() {
   local build=$1
   shift
-  cmake -S "$quorvane_root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$quorvane_root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  quorvane_configure "$build" -DCMAKE_TOOLCHAIN_FILE="$quorvane_root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

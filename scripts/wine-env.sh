@@ -36,6 +36,22 @@ quorvane_show_dot_files() {
   "$quorvane_scripts/wine-run.sh" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 }
 
+# Every script a folder name may hold, drawn. Windows links Microsoft Sans
+# Serif and the status bar's Tahoma to its CJK fonts; Wine rewrites the
+# links of those faces whenever a program of another code page starts (the
+# program runs in UTF-8), and a link of Liberation Sans, the face they
+# resolve to, gives the log Korean but not Chinese or Japanese. So the faces
+# themselves are drawn in one font that covers Latin, Greek, Cyrillic,
+# Chinese, Japanese and Korean (fonts-wqy-microhei). Emoji stay boxes, as
+# before: a linked emoji font (Symbola) does not reach them.
+quorvane_prefix_fonts() {
+  local face
+  for face in 'MS Sans Serif' 'Microsoft Sans Serif' 'Tahoma'; do
+    "$quorvane_scripts/wine-run.sh" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" \
+      /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+}
+
 # quorvane_prepare_prefix DIR [LOGPIXELS]
 quorvane_prepare_prefix() {
   local prefix=$1 dpi=${2:-96}
@@ -56,12 +72,7 @@ quorvane_prepare_prefix() {
   # Visual styles on, as in a fresh prefix and on Windows 10 and 11: the
   # tests see what a themed system draws.
   "$run" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 1 /f >/dev/null 2>&1
-  # Fonts as Windows links them: Wine draws both "MS Sans Serif" and
-  # "Microsoft Sans Serif" in Liberation Sans (Greek, no CJK); the face it
-  # resolves to is linked to a CJK font, as Windows links Microsoft Sans
-  # Serif to its own.
-  "$run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v 'Liberation Sans' \
-    /t REG_MULTI_SZ /d 'DroidSansFallbackFull.ttf,Droid Sans Fallback' /f >/dev/null 2>&1
+  quorvane_prefix_fonts
   # No browser may open from a test.
   "$run" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d 'quorvane-no-browser' /f >/dev/null 2>&1
   # No device name may reach a real port: Wine links com1-com4 (and so

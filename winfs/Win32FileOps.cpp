@@ -5,10 +5,10 @@
 #endif
 #include <windows.h>
 
-#include <aclapi.h>
 
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "rtl/AnsiText.h"
 
@@ -151,28 +151,40 @@ private:
 
 // The owner and the access list of an open file, as bytes: the owner's SID,
 // then each entry of the list as it stands. The list's own size may hold
-// spare room, which grants nothing, so it is left out.
+// spare room, which grants nothing, so it is left out. Read as one
+// self-relative descriptor: the security functions that hand out its parts
+// cost several times as much under Wine.
 bool SecurityBytes(HANDLE file, std::string& bytes) {
+    constexpr SECURITY_INFORMATION kWhat = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    std::vector<unsigned char> buffer(1024);
+    DWORD needed = 0;
+    if (!GetKernelObjectSecurity(file, kWhat, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+        buffer.resize(needed);
+        if (!GetKernelObjectSecurity(file, kWhat, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
+            return false;
+    }
+    const PSECURITY_DESCRIPTOR descriptor = buffer.data();
     PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    BOOL present = FALSE;
     PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
         return false;
     bytes.clear();
     if (owner != nullptr && IsValidSid(owner)) bytes.append(static_cast<const char*>(owner), GetLengthSid(owner));
     bytes.append(1, '|');
-    if (dacl == nullptr) {
+    if (!present || dacl == nullptr) {
         // No list at all: everyone may do everything.
         bytes.append("everyone");
-    } else {
-        for (DWORD i = 0; i < dacl->AceCount; ++i) {
-            void* ace = nullptr;
-            if (!GetAce(dacl, i, &ace)) continue;
-            bytes.append(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
-        }
+        return true;
     }
-    LocalFree(descriptor);
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) return false;
+        bytes.append(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
+    }
     return true;
 }
 
@@ -227,15 +239,18 @@ bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+    // The standard information holds the count of links; the full file
+    // information asks the volume for its serial number too, which costs
+    // Wine a round trip to its mount manager.
+    FILE_STANDARD_INFO information;
+    const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &information, sizeof information) != FALSE;
     const std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
         return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
     const bool secured = SecurityBytes(file, identity.security);
     CloseHandle(file);
     if (!known || final.empty() || !secured) return false;
-    identity.links = information.nNumberOfLinks;
+    identity.links = information.NumberOfLinks;
     identity.finalPath = rtl::AnsiFromWide(final);
     return true;
 }

@@ -63,38 +63,6 @@ protected:
         }
     }
 
-    // The caret blinks: its rectangle on the screen, a little widened, is
-    // left out of every comparison.
-    static RECT CaretOnScreen(const QuorvaneProcess& program) {
-        const GUITHREADINFO info = GuiThreadInfo(program);
-        if (!info.hwndCaret) return RECT{};
-        RECT caret = ClientToScreenRect(info.hwndCaret, info.rcCaret);
-        InflateRect(&caret, 2, 2);
-        return caret;
-    }
-
-    // What the screen shows in `area` once the program has drawn: two
-    // readings 150 ms apart that agree, the caret left out.
-    static Pixels Settled(const QuorvaneProcess& program, const RECT& area) {
-        Pixels last;
-        Pixels now;
-        const RECT caret = CaretOnScreen(program);
-        WaitUntil(kStepTimeoutMs, [&] {
-            program.WaitIdle(kStepTimeoutMs);
-            Sleep(150);
-            now = ReadScreen(area);
-            const int w = area.right - area.left;
-            for (std::size_t i = 0; i < now.size(); ++i) {
-                const POINT p{area.left + static_cast<LONG>(i % w), area.top + static_cast<LONG>(i / w)};
-                if (PtInRect(&caret, p)) now[i] = 0;
-            }
-            const bool same = now == last;
-            last = now;
-            return same;
-        });
-        return now;
-    }
-
     TempTree tree_;
 };
 
@@ -116,14 +84,15 @@ TEST_F(Look, AResizeShowsWhatAFullRepaintShows) {
         RECT frame = ScreenRect(main);
         ASSERT_EQ(size.w, frame.right - frame.left);
         std::vector<Pixels> shown;
-        for (const Part& part : parts) shown.push_back(Settled(*program, ScreenRect(program->Control(part.id))));
+        for (const Part& part : parts)
+            shown.push_back(SettledScreen(*program, ScreenRect(program->Control(part.id))));
 
         ASSERT_TRUE(RedrawWindow(main, nullptr, nullptr,
                                  RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME));
         for (std::size_t i = 0; i < std::size(parts); ++i) {
             SCOPED_TRACE(parts[i].name);
             const RECT area = ScreenRect(program->Control(parts[i].id));
-            const Pixels repainted = Settled(*program, area);
+            const Pixels repainted = SettledScreen(*program, area);
             ASSERT_EQ(repainted.size(), shown[i].size());
             const int w = area.right - area.left;
             std::size_t differing = 0, first = 0;
@@ -149,7 +118,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
     GetClientRect(bar, &client);
     // One row through the middle of the bar, inside its border.
     const RECT row = ClientToScreenRect(bar, RECT{3, client.bottom / 2, client.right - 3, client.bottom / 2 + 1});
-    const Pixels empty = Settled(*program, row);
+    const Pixels empty = SettledScreen(*program, row);
     ASSERT_FALSE(empty.empty());
 
     // At start: an empty bar, one colour along the row.
@@ -161,7 +130,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
     program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
     ASSERT_TRUE(program->RunCopy());
     ASSERT_EQ(program->ProgressHigh(), program->ProgressPosition());
-    const Pixels full = Settled(*program, row);
+    const Pixels full = SettledScreen(*program, row);
     ASSERT_EQ(empty.size(), full.size());
 
     // After the run: full, in segments, a gap of the empty bar's colour
@@ -201,7 +170,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
         // The middle of each edge: no corner, no size grip.
         const RECT top = ClientToScreenRect(status, RECT{part.left + 4, part.top, part.left + 24, part.top + 1});
         const RECT bottom = ClientToScreenRect(status, RECT{part.left + 4, part.bottom - 1, part.left + 24, part.bottom});
-        const Pixels topRow = Settled(*program, top), bottomRow = Settled(*program, bottom);
+        const Pixels topRow = SettledScreen(*program, top), bottomRow = SettledScreen(*program, bottom);
         ASSERT_EQ(topRow.size(), bottomRow.size());
         std::size_t notDarker = 0, first = 0;
         for (std::size_t x = 0; x < topRow.size(); ++x)

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ProgramDriver.h"
+#include "driver/ProgramDriver.h"
 
 namespace e2e {
 

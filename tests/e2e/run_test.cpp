@@ -3,9 +3,10 @@
 // progress bar and the files on disk.
 #include <gtest/gtest.h>
 
-#include "SystemText.h"
 #include "program_test.h"
 #include "TempTree.h"
+#include "copy/RunTexts.h"
+#include "winfs/Win32FileOps.h"
 
 namespace e2e {
 namespace {
@@ -35,7 +36,7 @@ protected:
         return "Copiado: " + f + "\\2023\\acta.pdf -> " + f + "\\2023.pdf\r\n" +
                "Copiado: " + f + "\\2024\\acta.pdf -> " + f + "\\2024.pdf\r\n" +
                "Error: " + f + "\\alfa\\acta.pdf -> " + f + "\\alfa.pdf<--> " +
-               SystemText(ERROR_FILE_NOT_FOUND) + "\r\n" +
+               runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)) + "\r\n" +
                "Copiado: " + f + "\\Beta\\acta.pdf -> " + f + "\\Beta.pdf\r\n";
     }
 

@@ -97,4 +97,31 @@ bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area) {
     return false;
 }
 
+std::vector<std::uint32_t> SettledScreen(const QuorvaneProcess& program, const RECT& area) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    RECT caret{};
+    if (GetGUIThreadInfo(program.UiThreadId(), &info) && info.hwndCaret) {
+        caret = info.rcCaret;
+        MapWindowPoints(info.hwndCaret, HWND_DESKTOP, reinterpret_cast<POINT*>(&caret), 2);
+        InflateRect(&caret, 2, 2);
+    }
+    Pixels last;
+    Pixels now;
+    WaitUntil(kStepTimeoutMs, [&] {
+        program.WaitIdle(kStepTimeoutMs);
+        Sleep(150);
+        now = ReadScreen(area);
+        const int w = area.right - area.left;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const POINT p{area.left + static_cast<LONG>(i % w), area.top + static_cast<LONG>(i / w)};
+            if (PtInRect(&caret, p)) now[i] = 0;
+        }
+        const bool same = now == last;
+        last = now;
+        return same;
+    });
+    return now;
+}
+
 }  // namespace e2e

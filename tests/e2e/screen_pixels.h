@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "quorvane_process.h"
+
 namespace e2e {
 
 // Whether two 0x00RRGGBB pixels differ by at most 8 in each channel.
@@ -20,5 +22,10 @@ std::vector<std::uint32_t> ReadScreen(const RECT& area);
 // (screen coordinates): every pixel that the icon covers whatever lies below
 // it must be there. Transparent and blended pixels are not compared.
 bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area);
+
+// What the screen shows in `area` once `program` has drawn: two readings
+// 150 ms apart that agree. The caret blinks: its rectangle, a little
+// widened, reads as 0 in both.
+std::vector<std::uint32_t> SettledScreen(const QuorvaneProcess& program, const RECT& area);
 
 }  // namespace e2e

@@ -11,6 +11,7 @@
 
 #include "CopyRunTable.h"
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "Win32ContractTree.h"
 #include "copy/RunTexts.h"
 #include "copy/Paths.h"
@@ -178,10 +179,8 @@ TEST_F(CopyRunTest, AReadOnlyTargetStaysAndTheRunGoesOn) {
     tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_READONLY);
     HANDLE probe = CreateFileA(tree.Path("sonda.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_NORMAL);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        GTEST_SKIP() << "Wine ignores the read-only attribute for root; run the tests as a plain user";
-    }
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << kPlainUser;
     const TargetCase row = {"a read-only target",
                             [](TempTree& t, const std::string& d) {
                                 t.File(d + "\\a.pdf", "solo lectura");
@@ -371,7 +370,8 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
     tree.SetAttributes("ocultas\\s", FILE_ATTRIBUTE_HIDDEN);
     tree.File("fichero.pdf", "un fichero");
     // A folder whose text is longer than the system's path limit: it cannot
-    // be entered, though it has a subfolder.
+    // be entered, but it is listed by its exact path and its subfolder is
+    // copied (below), so it does not stop the run.
     std::string deep = "hondo";
     tree.Folder(deep);
     while (tree.Path(deep).size() <= 300) {
@@ -386,7 +386,6 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         std::string text;
     } rows[] = {
         {"only a hidden subfolder", tree.Path("ocultas")},
-        {"a folder text beyond the path limit", tree.Path(deep)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -407,6 +406,16 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         EXPECT_EQ(window.max, 100);
         EXPECT_EQ(window.position, 37);
         ExpectOnlyWritten(before, tree.Take(), {});
+    }
+    {
+        SCOPED_TRACE("a folder text beyond the path limit");
+        ASSERT_TRUE(fs.EnterFolder(tree.Root()));
+        const Snapshot before = tree.Take();
+        RecordingWindow window(tree.Path(deep), "acta.pdf");
+        Run(window);
+        const std::string s = tree.Path(deep + "\\sub");
+        EXPECT_EQ(window.log, Lines{CopiedLine(s + "\\acta.pdf", s + ".pdf")});
+        ExpectOnlyWritten(before, tree.Take(), {{deep + "\\sub.pdf", "lejos"}});
     }
     // A folder that cannot be entered leaves the current directory alone.
     ASSERT_TRUE(fs.EnterFolder(tree.Root()));

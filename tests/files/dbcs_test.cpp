@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "copy/Paths.h"
 #include "copy/RunTexts.h"
 
@@ -22,22 +23,18 @@ class DoubleByteTest : public CopyRunFilesTest {
 protected:
     void SetUp() override {
         CopyRunFilesTest::SetUp();
-        if (GetACP() != 932) GTEST_SKIP() << "needs code page 932; the ANSI code page is " << GetACP();
+        ASSERT_EQ(GetACP(), 932u) << WrongCodePage(932, kCodePage932SetUp);
     }
 };
 
 TEST_F(DoubleByteTest, LeadBytesOfCodePage932) {
-    const struct {
-        unsigned char byte;
-        bool lead;
-    } rows[] = {
-        {0x81, true},  {0x83, true},  {0x95, true},  {0x9F, true},  {0xE0, true},  {0xFC, true},
-        {0x5C, false}, {0x2E, false}, {0x3A, false}, {0x41, false}, {0x80, false}, {0xA0, false},
-        {0xA5, false}, {0xDF, false}, {0xFD, false}, {0xFF, false},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(static_cast<int>(row.byte));
-        EXPECT_EQ(fs.LeadBytes().IsLeadByte(row.byte), row.lead);
+    // Every byte: 0x81-0x9F and 0xE0-0xFC lead, no other does (not 0x80,
+    // 0xA0, the half-width katakana 0xA1-0xDF, nor 0xFD-0xFF).
+    const CodePage codePage = fs.LeadBytes();
+    for (int value = 0; value < 256; ++value) {
+        SCOPED_TRACE(value);
+        const bool lead = (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
+        EXPECT_EQ(codePage.IsLeadByte(static_cast<unsigned char>(value)), lead);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "CopyCall.h"
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "copy/RunTexts.h"
 #include "copy/Paths.h"
 #include "copy/SystemPaths.h"
@@ -64,8 +65,6 @@ TEST_F(ExactPathsTest, EveryTargetHoldsItsOwnSubfoldersFileAndNoDeviceIsCopied) 
 // in every prefix it prepares to a folder of the prefix, which Wine then
 // serves as this share.
 const std::string kShare = "\\\\quorvane\\pruebas";
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 TEST_F(ExactPathsTest, OnAShareBeyond260Characters) {
     std::uint32_t attributes = 0;

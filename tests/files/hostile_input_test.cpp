@@ -2,15 +2,18 @@
 // and its count, every source stays as it was, and nothing but the expected
 // targets is written.
 //
-// Wine applies the Win32 path rules to the paths the run builds: a trailing
-// dot of a folder inside a path is dropped, and trailing dots and blanks of
-// the last name are dropped. Names like that can exist on disk (the tree is
-// made with \\?\ paths), and the rows below show what the run then does.
+// The run hands the system exact, extended-length paths: a listed name is
+// used as it was enumerated, so a subfolder with a trailing dot or blank
+// (made here with \\?\ paths) is copied from as itself. Only the texts the
+// user typed are read with the ordinary path rules, as the system reads
+// them: trailing dots and blanks of the file name and of its extension are
+// dropped. The rows below show both.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "rtl/Exceptions.h"
 
 namespace {
@@ -120,7 +123,7 @@ TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
     // Such names are listed with '?' for what the code page lacks, never
     // with the system's closest fit: Łódź as ?ód?, not Lódz, 日本 as ??.
     // Neither is a valid name, so nothing is read or written for them.
-    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+    ASSERT_EQ(GetACP(), 1252u) << WrongCodePage(1252, kCodePage1252SetUp);
     tree.Folder("d");
     const std::wstring polish = L"d\\\x141\xF3" L"d\x17A";
     const std::wstring japanese = L"d\\\x65E5\x672C";
@@ -151,7 +154,10 @@ TEST_F(HostileInputTest, ASubfolderThatCannotBeRead) {
         tree.File(std::string("d\\") + name + "\\acta.pdf", Contents(name));
     }
     const Snapshot before = tree.Take();
-    if (!tree.Lock("d\\b")) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+    if (!tree.Lock("d\\b")) {
+        if (!UnderWine()) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+        FAIL() << kPlainUser;
+    }
 
     const std::string l = tree.Path("d");
     RecordingWindow window(l, "acta.pdf");
@@ -171,7 +177,10 @@ TEST_F(HostileInputTest, AListedFolderThatCannotBeReadGivesNoSubfolder) {
     tree.Folder("d\\a");
     tree.File("d\\a\\acta.pdf", "a");
     const Snapshot before = tree.Take();
-    if (!tree.Lock("d")) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+    if (!tree.Lock("d")) {
+        if (!UnderWine()) GTEST_SKIP() << "this system cannot make a folder unreadable for the test's user";
+        FAIL() << kPlainUser;
+    }
     ASSERT_TRUE(fs.EnterFolder(tree.Root()));
 
     RecordingWindow window(tree.Path("d"), "acta.pdf");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "TestEnvironment.h"
 #include "UnicodeTree.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class UnicodeNamesIn1252 : public FilesTest {};
 
 TEST_F(UnicodeNamesIn1252, NamesTheCodePageLacksAreNeverReadAsOtherNames) {
-    if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252; the ANSI code page is " << GetACP();
+    ASSERT_EQ(GetACP(), 1252u) << WrongCodePage(1252, kCodePage1252SetUp);
     const std::vector<std::string> log = CheckUnicodeTree(tree, fs);
     // What best fit would have read: a\b reaching the real a\b, Omega.
     for (const std::string& line : log) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "RunHelpers.h"
+#include "TestEnvironment.h"
 #include "UnicodeTree.h"
 
 namespace {
@@ -15,7 +16,7 @@ class Utf8Names : public CopyRunFilesTest {
 protected:
     void SetUp() override {
         CopyRunFilesTest::SetUp();
-        if (GetACP() != CP_UTF8) GTEST_SKIP() << "needs the UTF-8 code page; the ANSI code page is " << GetACP();
+        ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8)) << WrongCodePage(CP_UTF8, kCodePageUtf8SetUp);
     }
 };
 

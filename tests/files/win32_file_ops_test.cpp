@@ -7,6 +7,7 @@
 
 #include "FileOpsContract.h"
 #include "FilesTest.h"
+#include "TestEnvironment.h"
 #include "Win32ContractTree.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST_F(Win32FileOpsTest, CopyReplacingRefusesAReadOnlyTarget) {
     const std::uint32_t code = fs.CopyReplacing(tree.Path("acta.pdf"), tree.Path("destino.pdf"));
     const Snapshot after = tree.Take();
     tree.SetAttributes("destino.pdf", FILE_ATTRIBUTE_NORMAL);
-    if (code == 0) GTEST_SKIP() << "Wine ignores the read-only attribute for root; run as a plain user";
+    ASSERT_NE(code, 0u) << kPlainUser;
     EXPECT_EQ(code, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(after.at("destino.pdf"), "viejo");
 }

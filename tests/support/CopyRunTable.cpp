@@ -70,18 +70,43 @@ struct WholeRun {
     std::string after;  // the current directory after the run
 };
 
-// The calls of a run over one subfolder whose target is `target`: the copy
-// of that subfolder as the system was handed it, if the run made one, and
-// the line it logged.
-Lines OneSubfolder(const std::string& target, const std::string& copy, const std::string& line) {
-    Lines calls = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max 0", "position 0",
-                   "position 0", "repaint progress", "panel 1: Copiando a " + target, "repaint status"};
-    if (!copy.empty()) calls.push_back("copy " + copy);
-    calls.push_back("log: " + line);
-    calls.push_back(line.compare(0, 9, "Copiado: ") == 0 ? "panel 0: OK: 1 | E: 0" : "panel 0: OK: 0 | E: 1");
+// One subfolder of a run: its target, the copy of it as the system was
+// handed it with its result (empty when the run made none), and the line it
+// logged.
+struct Subfolder {
+    std::string target;
+    std::string copy;
+    std::string line;
+};
+
+// The calls of a run over these subfolders, in the order listed: the bar's
+// range, each subfolder's panel text, copy and line, the bar moved on after
+// each but the last, and the counts.
+Lines Subfolders(const std::vector<Subfolder>& subfolders) {
+    const int last = static_cast<int>(subfolders.size()) - 1;
+    Lines calls = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0",
+                   "max " + std::to_string(last), "position 0", "position 0", "repaint progress"};
+    int copied = 0;
+    for (int i = 0; i <= last; ++i) {
+        const Subfolder& subfolder = subfolders[static_cast<std::size_t>(i)];
+        if (i > 0) {
+            calls.push_back("position " + std::to_string(i));
+            calls.push_back("repaint progress");
+        }
+        calls.push_back("panel 1: Copiando a " + subfolder.target);
+        calls.push_back("repaint status");
+        if (!subfolder.copy.empty()) calls.push_back("copy " + subfolder.copy);
+        calls.push_back("log: " + subfolder.line);
+        if (subfolder.line.compare(0, 9, "Copiado: ") == 0) ++copied;
+    }
+    calls.push_back("panel 0: OK: " + std::to_string(copied) + " | E: " + std::to_string(last + 1 - copied));
     calls.push_back("panel 1: Copia finalizada");
     calls.push_back("repaint status");
     return calls;
+}
+
+Lines OneSubfolder(const std::string& target, const std::string& copy, const std::string& line) {
+    return Subfolders({{target, copy, line}});
 }
 
 const Lines kStopped = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
@@ -97,35 +122,12 @@ const WholeRun kRuns[] = {
          return true;
      },
      "@\\datos", "acta.pdf",
-     {
-         "panel 1: Iniciando copia",
-         "repaint status",
-         "clear log",
-         "min 0",
-         "max 2",
-         "position 0",
-         "position 0",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2023.pdf",
-         "repaint status",
-         "copy @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
-         "log: Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf",
-         "position 1",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2024.pdf",
-         "repaint status",
-         "copy @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
-         "log: Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf",
-         "position 2",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2025.pdf",
-         "repaint status",
-         "copy @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 2",
-         "log: Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> File not found",
-         "panel 0: OK: 2 | E: 1",
-         "panel 1: Copia finalizada",
-         "repaint status",
-     },
+     Subfolders({{"@\\datos\\2023.pdf", "@\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
+                  "Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf"},
+                 {"@\\datos\\2024.pdf", "@\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
+                  "Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf"},
+                 {"@\\datos\\2025.pdf", "@\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 2",
+                  "Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> File not found"}}),
      {{"datos\\2023.pdf", Big("2023")}, {"datos\\2024.pdf", "pdf 2024"}},
      "@\\datos"},
     {"a locked target, a missing file and a code without text",
@@ -143,47 +145,16 @@ const WholeRun kRuns[] = {
          return true;
      },
      "@\\datos", "acta.pdf",
-     {
-         "panel 1: Iniciando copia",
-         "repaint status",
-         "clear log",
-         "min 0",
-         "max 4",
-         "position 0",
-         "position 0",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2023.pdf",
-         "repaint status",
-         "copy @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
-         "log: Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf",
-         "position 1",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2024.pdf",
-         "repaint status",
-         "copy @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
-         "log: Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf",
-         "position 2",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2025.pdf",
-         "repaint status",
-         "copy @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 32",
-         "log: Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> Sharing violation",
-         "position 3",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2026.pdf",
-         "repaint status",
-         "copy @\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf = 2",
-         "log: Error: @\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf<--> File not found",
-         "position 4",
-         "repaint progress",
-         "panel 1: Copiando a @\\datos\\2027.pdf",
-         "repaint status",
-         "copy @\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf = 1224",
-         "log: Error: @\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf<--> ",
-         "panel 0: OK: 2 | E: 3",
-         "panel 1: Copia finalizada",
-         "repaint status",
-     },
+     Subfolders({{"@\\datos\\2023.pdf", "@\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
+                  "Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf"},
+                 {"@\\datos\\2024.pdf", "@\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
+                  "Copiado: @\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf"},
+                 {"@\\datos\\2025.pdf", "@\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf = 32",
+                  "Error: @\\datos\\2025\\acta.pdf -> @\\datos\\2025.pdf<--> Sharing violation"},
+                 {"@\\datos\\2026.pdf", "@\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf = 2",
+                  "Error: @\\datos\\2026\\acta.pdf -> @\\datos\\2026.pdf<--> File not found"},
+                 {"@\\datos\\2027.pdf", "@\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf = 1224",
+                  "Error: @\\datos\\2027\\acta.pdf -> @\\datos\\2027.pdf<--> "}}),
      {{"datos\\2023.pdf", "pdf 2023"}, {"datos\\2024.pdf", "pdf 2024"}},
      "@\\datos"},
     {"one subfolder: the range 0 to 0, the copy succeeds",
@@ -192,23 +163,8 @@ const WholeRun kRuns[] = {
          return true;
      },
      "@\\uno", "acta.pdf",
-     {
-         "panel 1: Iniciando copia",
-         "repaint status",
-         "clear log",
-         "min 0",
-         "max 0",
-         "position 0",
-         "position 0",
-         "repaint progress",
-         "panel 1: Copiando a @\\uno\\2023.pdf",
-         "repaint status",
-         "copy @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 0",
-         "log: Copiado: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf",
-         "panel 0: OK: 1 | E: 0",
-         "panel 1: Copia finalizada",
-         "repaint status",
-     },
+     OneSubfolder("@\\uno\\2023.pdf", "@\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 0",
+                  "Copiado: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf"),
      {{"uno\\2023.pdf", "uno"}},
      "@\\uno"},
     {"one subfolder: the range 0 to 0, the copy fails",
@@ -219,23 +175,8 @@ const WholeRun kRuns[] = {
          return true;
      },
      "@\\uno", "acta.pdf",
-     {
-         "panel 1: Iniciando copia",
-         "repaint status",
-         "clear log",
-         "min 0",
-         "max 0",
-         "position 0",
-         "position 0",
-         "repaint progress",
-         "panel 1: Copiando a @\\uno\\2023.pdf",
-         "repaint status",
-         "copy @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 32",
-         "log: Error: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf<--> Sharing violation",
-         "panel 0: OK: 0 | E: 1",
-         "panel 1: Copia finalizada",
-         "repaint status",
-     },
+     OneSubfolder("@\\uno\\2023.pdf", "@\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 32",
+                  "Error: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf<--> Sharing violation"),
      {},
      "@\\uno"},
     // File-name texts read by the system's ordinary rules: each keeps the

@@ -95,6 +95,21 @@ TEST_P(FileOpsContract, FullPathResolvesAgainstTheCurrentDirectory) {
         {drive + "\\a\\.\\b\\..\\c", drive + "\\a\\c"},
         {drive + "\\a\\\\b", drive + "\\a\\b"},
         {tree->Path("a\\b"), tree->Path("a\\b")},
+        {"..\\..\\x", tree->Root().substr(0, tree->Root().rfind('\\')) + "\\x"},
+        {drive + "\\..\\x", drive + "\\x"},  // ".." past the root stays at it
+        {drive + "\\..", drive + "\\"},
+        {"dos\\\\", tree->Path("uno\\dos\\")},  // doubled separators count as one
+        {"a//b\\/c", tree->Path("uno\\a\\b\\c")},
+        {"dos\\..\\..", tree->Root()},
+        {"dos. .", tree->Path("uno\\dos")},  // trailing dots and blanks
+        {"dos.\\", tree->Path("uno\\dos\\")},
+        {"dos \\x", tree->Path("uno\\dos \\x")},  // a blank before a separator stays
+        {". ", tree->Path("uno\\")},
+        {"\\\\srv\\share\\a\\..\\b", "\\\\srv\\share\\b"},
+        {"\\\\srv\\share\\..\\x", "\\\\srv\\share\\x"},  // ".." past a share's root
+        {"\\\\srv\\share", "\\\\srv\\share"},
+        {"\\\\srv\\share\\", "\\\\srv\\share\\"},
+        {"//srv/share/a. ", "\\\\srv\\share\\a"},
         {"", ""},
     };
     for (const auto& row : rows) {
@@ -236,6 +251,11 @@ TEST_P(FileOpsContract, FullPathDropsTrailingDotsAndBlanksEvenInTheExtendedForm)
         {d + "\\y...", d + "\\y"},
         {d + "\\2024. .pdf", d + "\\2024. .pdf"},
         {d + "\\x.\\", d + "\\x\\"},
+        {d + "\\x. \\y. ", d + "\\x. \\y"},
+        {d + "\\x . \\y", d + "\\x . \\y"},
+        {d + "\\x.\\.\\y", d + "\\x\\y"},
+        {d + "\\x..\\..\\y", d + "\\y"},
+        {d + "\\x\\..", d},
         // The system reads an extended-length path by the same rules here,
         // although it opens one as it stands.
         {ExtendedLength(d + "\\x.\\y. "), ExtendedLength(d + "\\x\\y")},
@@ -455,15 +475,16 @@ TEST_P(FileOpsContract, SameNameIgnoringCaseIsTheFileSystemsOwnRule) {
     }
 }
 
+// The programs that hold this contract run in code page 1252, which has no
+// lead byte; files_dbcs_tests checks every lead byte of code page 932.
 TEST_P(FileOpsContract, TheCodePageValueHoldsTheLeadBytes) {
+    ASSERT_TRUE(tree->SingleByteCodePage())
+        << "this contract's lead bytes are those of code page 1252: none; its programs run in the C locale, which "
+           "Wine takes for en-US and code page 1252";
     const CodePage codePage = Fs().LeadBytes();
-    const bool singleByte = tree->SingleByteCodePage();
     for (int value = 0; value < 256; ++value) {
         SCOPED_TRACE(value);
-        const auto byte = static_cast<unsigned char>(value);
-        if (byte < 0x80 || singleByte) {
-            EXPECT_FALSE(codePage.IsLeadByte(byte));
-        }
+        EXPECT_FALSE(codePage.IsLeadByte(static_cast<unsigned char>(value)));
     }
 }
 

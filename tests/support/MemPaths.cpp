@@ -1,15 +1,12 @@
 #include "MemPaths.h"
 
 #include "copy/AsciiText.h"
+#include "copy/Paths.h"
 
 namespace mempath {
 
 std::size_t NextSeparator(const std::string& text, std::size_t from, const CodePage& codePage) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\' || text[i] == '/') return i;
-        if (codePage.IsLeadByte(static_cast<unsigned char>(text[i]))) ++i;
-    }
-    return std::string::npos;
+    return NextDelimiter(text, from, "\\/", codePage);
 }
 
 Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) {
@@ -23,10 +20,7 @@ Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) 
 
 namespace {
 
-constexpr char kExtended[] = "\\\\?\\";
-constexpr char kExtendedShare[] = "\\\\?\\UNC\\";
-
-bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+bool StartsWith(const std::string& text, std::string_view start) { return text.compare(0, start.size(), start) == 0; }
 
 // An extended-length path, taken as it stands: only backslashes separate,
 // and every name is a name, dots and blanks included.
@@ -34,18 +28,18 @@ std::optional<Path> ResolveExtended(const std::string& text, const CodePage& cod
     Path path;
     path.extended = true;
     std::size_t at = 0;
-    if (StartsWith(text, kExtendedShare)) {
-        const std::size_t server = text.find('\\', sizeof kExtendedShare - 1);
+    if (StartsWith(text, kExtendedSharePrefix)) {
+        const std::size_t server = NextDelimiter(text, kExtendedSharePrefix.size(), "\\", codePage);
         if (server == std::string::npos) return std::nullopt;
-        std::size_t share = text.find('\\', server + 1);
+        std::size_t share = NextDelimiter(text, server + 1, "\\", codePage);
         if (share == std::string::npos) share = text.size();
-        path.root = "\\\\" + text.substr(sizeof kExtendedShare - 1, share - (sizeof kExtendedShare - 1));
+        path.root = "\\\\" + text.substr(kExtendedSharePrefix.size(), share - (kExtendedSharePrefix.size()));
         at = share;
     } else {
-        const std::string rest = text.substr(sizeof kExtended - 1);
+        const std::string rest = text.substr(kExtendedPrefix.size());
         if (rest.size() < 2 || !ascii::IsLetter(rest[0]) || rest[1] != ':') return std::nullopt;
         path.root = rest.substr(0, 2);
-        at = sizeof kExtended - 1 + 2;
+        at = kExtendedPrefix.size() + 2;
     }
     while (at < text.size()) {
         ++at;  // the backslash
@@ -66,13 +60,11 @@ std::optional<Path> ResolveExtended(const std::string& text, const CodePage& cod
     return path;
 }
 
-bool IsDotOrBlank(char c) { return c == '.' || c == ' '; }
-
 }  // namespace
 
 std::optional<Path> Resolve(const std::string& text, const Base& base) {
     if (text.empty()) return std::nullopt;
-    if (StartsWith(text, kExtended)) return ResolveExtended(text, base.codePage);
+    if (StartsWith(text, kExtendedPrefix)) return ResolveExtended(text, base.codePage);
     const CodePage& codePage = base.codePage;
     Path path;
     std::size_t rest = 0;  // where the names below the base start
@@ -97,52 +89,22 @@ std::optional<Path> Resolve(const std::string& text, const Base& base) {
     } else {
         path = base.current;
     }
-    path.trailingBackslash = false;
-
-    std::size_t at = rest;
-    while (at < text.size()) {
-        if (isSeparator(at)) {
-            ++at;
-            continue;
-        }
-        std::size_t end = NextSeparator(text, at, codePage);
-        if (end == std::string::npos) end = text.size();
-        std::string name = text.substr(at, end - at);
-        if (name == "..") {
-            if (!path.names.empty()) path.names.pop_back();
-        } else if (name != ".") {
-            // A name that a separator follows loses one trailing dot.
-            if (end < text.size() && name.back() == '.') name.pop_back();
-            if (!name.empty()) path.names.push_back(name);
-        }
-        at = end;
-    }
-    // Whether the text ends in a separator that is no trail byte.
-    std::size_t last = std::string::npos;
-    for (std::size_t i = NextSeparator(text, rest, codePage); i != std::string::npos;
-         i = NextSeparator(text, i + 1, codePage))
-        last = i;
-    path.trailingBackslash = last != std::string::npos && last == text.size() - 1;
-    // The last name loses all its trailing dots and blanks; one that is
-    // nothing else is gone, and the path ends at its folder.
-    if (!path.trailingBackslash && !path.names.empty()) {
-        std::string& name = path.names.back();
-        while (!name.empty() && IsDotOrBlank(name.back())) name.pop_back();
-        if (name.empty()) {
-            path.names.pop_back();
-            path.trailingBackslash = !path.names.empty();
-        }
-    }
+    // The names below the base, by the system's rules, which may climb into
+    // the base's own names.
+    const NamesRead read = ReadNames(std::string_view(text).substr(rest), path.names.size(), codePage);
+    path.names.resize(read.kept);
+    path.names.insert(path.names.end(), read.names.begin(), read.names.end());
+    path.trailingBackslash = read.trailingSeparator;
     return path;
 }
 
 std::optional<Path> ResolveFull(const std::string& text, const Base& base) {
-    if (!StartsWith(text, kExtended)) return Resolve(text, base);
+    if (!StartsWith(text, kExtendedPrefix)) return Resolve(text, base);
     std::string ordinary;
-    if (StartsWith(text, kExtendedShare)) {
-        ordinary.assign("\\\\").append(text, sizeof kExtendedShare - 1, std::string::npos);
+    if (StartsWith(text, kExtendedSharePrefix)) {
+        ordinary.assign("\\\\").append(text, kExtendedSharePrefix.size(), std::string::npos);
     } else {
-        ordinary.assign(text, sizeof kExtended - 1, std::string::npos);
+        ordinary.assign(text, kExtendedPrefix.size(), std::string::npos);
     }
     if (!IsAbsolute(ordinary)) return Resolve(text, base);
     std::optional<Path> path = Resolve(ordinary, base);
@@ -151,7 +113,7 @@ std::optional<Path> ResolveFull(const std::string& text, const Base& base) {
 }
 
 bool IsDevice(const std::string& text, const Base& base) {
-    if (StartsWith(text, kExtended) || StartsWith(text, "\\\\.\\")) return false;
+    if (StartsWith(text, kExtendedPrefix) || StartsWith(text, kDevicePrefix)) return false;
     const std::optional<Path> path = Resolve(text, base);
     if (!path || path->names.empty() || path->trailingBackslash) return false;
     // The device is the name before its extension, without blanks or a
@@ -169,8 +131,8 @@ bool IsDevice(const std::string& text, const Base& base) {
 std::string Format(const Path& path, bool rootBackslash) {
     const bool share = path.IsShare();
     std::string text = !path.extended ? path.root
-                       : share        ? kExtendedShare + path.root.substr(2)
-                                      : kExtended + path.root;
+                       : share        ? std::string(kExtendedSharePrefix) + path.root.substr(2)
+                                      : std::string(kExtendedPrefix) + path.root;
     if (!share || rootBackslash || !path.names.empty() || path.trailingBackslash) text += '\\';
     for (std::size_t i = 0; i < path.names.size(); ++i) {
         if (i != 0) text += '\\';

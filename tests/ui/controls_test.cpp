@@ -136,8 +136,10 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
     GetClientRect(reference, &referenceClient);
     SetWindowPos(reference, nullptr, 0, 0, 2 * width - referenceClient.right, 2 * client.bottom - referenceClient.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    uitest::Pump(20);
-    GetClientRect(reference, &referenceClient);
+    EXPECT_TRUE(uitest::WaitFor("the reference bar's new size", [&] {
+        GetClientRect(reference, &referenceClient);
+        return referenceClient.right == width && referenceClient.bottom == client.bottom;
+    }));
     ASSERT_EQ(referenceClient.right, width);
     ASSERT_EQ(referenceClient.bottom, client.bottom);
     BarPixels shown(bar);
@@ -252,12 +254,13 @@ TEST_F(ControlsTest, GatheredLinesReachTheLogBackInTheLoopAndClearingDropsThem) 
     form->AddLogLine("dos");
     EXPECT_GT(form->LogPending(), 0u);
     EXPECT_EQ(LogText(), "");
-    uitest::Pump(20);
+    EXPECT_TRUE(uitest::WaitFor("the gathered lines to be handed over", [&] { return form->LogPending() == 0; }));
     EXPECT_EQ(form->LogPending(), 0u);
     EXPECT_EQ(LogText(), "uno\r\ndos\r\n");
     form->AddLogLine("tres");
     form->ClearLog();
-    uitest::Pump(20);
+    // The hand-over that "tres" asked for has come and found nothing.
+    ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
     EXPECT_EQ(LogText(), "");
 }
 
@@ -277,11 +280,13 @@ TEST_F(ControlsTest, LogHasNoLengthLimit) {
 
 TEST_F(ControlsTest, MinimisingTheWindowMinimisesTheApplication) {
     SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    uitest::Pump(50);
+    EXPECT_TRUE(uitest::WaitFor("the application minimised and the window hidden",
+                                [&] { return IsIconic(app->Handle()) && !IsWindowVisible(form->Handle()); }));
     EXPECT_TRUE(IsIconic(app->Handle()));
     EXPECT_FALSE(IsWindowVisible(form->Handle()));
     SendMessageW(app->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    uitest::Pump(50);
+    EXPECT_TRUE(uitest::WaitFor("the application restored and the window shown",
+                                [&] { return !IsIconic(app->Handle()) && IsWindowVisible(form->Handle()); }));
     EXPECT_FALSE(IsIconic(app->Handle()));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_FALSE(IsIconic(form->Handle()));

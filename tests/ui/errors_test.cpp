@@ -181,7 +181,7 @@ TEST_F(ErrorBoxTest, ErrorsEscapingAHandlerAreReportedAndTheLoopGoesOn) {
         // A click as the button sends it: through the group's and the form's
         // window procedures.
         SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
         EXPECT_FALSE(after);
         ASSERT_EQ(Boxes().size(), r.boxes);
         if (r.boxes) {

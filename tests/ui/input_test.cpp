@@ -23,7 +23,7 @@ protected:
     }
     void Focus(int id) {
         SetFocus(Child(id));
-        uitest::Pump(20);
+        EXPECT_TRUE(uitest::WaitFor("the focus", [&] { return GetFocus() == Child(id); }));
     }
     int starts = 0;
 };
@@ -119,7 +119,7 @@ TEST_F(InputTest, ActivationByAClickOnTheCaptionOrFrameSelectsAll) {
         Focus(IDC_TXTNOMBREFICHERO);
         SendMessageW(field, EM_SETSEL, 2, 2);
         SetForegroundWindow(other);
-        uitest::Pump(50);
+        EXPECT_TRUE(uitest::WaitFor("the other window active", [&] { return GetActiveWindow() == other; }));
         ASSERT_EQ(GetActiveWindow(), other);
         uitest::ClickAt(HWND_DESKTOP, r.at);
         EXPECT_EQ(GetActiveWindow(), form->Handle());
@@ -171,7 +171,7 @@ TEST_F(InputTest, EscapeInTheLogDoesNotCloseTheWindow) {
     PressKey(VK_ESCAPE);
     // What a dialog manager would make of Escape in a multi-line edit.
     SendMessageW(form->Handle(), WM_COMMAND, IDCANCEL, 0);
-    uitest::Pump(50);
+    ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
     EXPECT_TRUE(IsWindowVisible(form->Handle()));

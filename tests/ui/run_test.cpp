@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "SystemText.h"
+#include "copy/RunTexts.h"
 #include "ui_support.h"
+#include "winfs/Win32FileOps.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ protected:
         form->txtCarpeta.SetText(folder);
         form->txtNombreFichero.SetText(fileName);
         SendMessageW(Child(IDC_BINICIAR), BM_CLICK, 0, 0);
-        uitest::Pump(20);
+        // The log lines the run gathered reach the log.
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
     }
 
     std::string root_;
@@ -80,7 +82,7 @@ TEST_F(RunTest, CopiesEachSubfolderFileAndLogsEveryOne) {
     ASSERT_EQ(lines.size(), 3u) << LogText();
     EXPECT_EQ(lines[0], "Copiado: " + root_ + "\\2023\\acta.pdf -> " + root_ + "\\2023.pdf");
     EXPECT_EQ(lines[1], "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> " +
-                            SystemText(ERROR_FILE_NOT_FOUND));
+                            runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)));
     EXPECT_EQ(lines[2], "Copiado: " + root_ + "\\2025\\acta.pdf -> " + root_ + "\\2025.pdf");
     EXPECT_EQ(form->be.PanelText(0), "OK: 2 | E: 1");
     EXPECT_EQ(form->be.PanelText(1), "Copia finalizada");
@@ -128,7 +130,7 @@ TEST_F(RunTest, ManySubfoldersKeepEveryLineInOrder) {
     Start(root_, "acta.pdf");
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-    const std::string missing = SystemText(ERROR_FILE_NOT_FOUND);
+    const std::string missing = runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND));
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         char name[16];

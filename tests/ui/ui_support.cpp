@@ -36,6 +36,27 @@ void Pump(int ms) {
     if (vcl::Application) vcl::Application->ProcessMessages();
 }
 
+::testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (vcl::Application) vcl::Application->ProcessMessages();
+        if (done()) return ::testing::AssertionSuccess();
+        if (GetTickCount() - start >= timeoutMs)
+            return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what << " in vain";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+::testing::AssertionResult HandlePostedMessages(HWND hwnd) {
+    // The last message number an application may use for its own ends.
+    constexpr UINT kMarker = 0xBFFF;
+    if (!PostMessageW(hwnd, kMarker, 0, 0)) return ::testing::AssertionFailure() << "PostMessageW failed";
+    return WaitFor("the messages posted to the window", [hwnd] {
+        MSG msg;
+        return !PeekMessageW(&msg, hwnd, kMarker, kMarker, PM_NOREMOVE);
+    });
+}
+
 namespace {
 
 INPUT Key(WORD vk, bool up) {
@@ -122,7 +143,7 @@ void MainWindowTest::SetClientSize(int width, int height) {
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
     SetWindowPos(form->Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(20);
+    ASSERT_TRUE(HandlePostedMessages(form->Handle()));
 }
 
 HWND MainWindowTest::Child(int id) const {

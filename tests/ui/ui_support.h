@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,15 @@ int RecordBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flag
 
 // Handles the messages that arrive within `ms` milliseconds.
 void Pump(int ms = 50);
+
+// Long enough for anything a test waits for under a loaded machine.
+constexpr DWORD kWaitMs = 10000;
+// Handles messages until `done` holds, at most `timeoutMs` milliseconds;
+// fails, naming `what` it waited for, when the time runs out.
+::testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& done, DWORD timeoutMs = kWaitMs);
+// Handles messages until every message posted to `hwnd` before this call
+// has been handled: a marker posted after them has left the queue.
+::testing::AssertionResult HandlePostedMessages(HWND hwnd);
 
 // Real keyboard input: presses and releases each key, holding `modifiers`.
 void PressKey(WORD key, std::vector<WORD> modifiers = {});

@@ -171,7 +171,8 @@ TEST_F(MainWindowGeometry, TheLogDrawsGreekAndCjkWithTheirGlyphs) {
         at += static_cast<int>(line.size()) + 2;
     }
     SCOPED_TRACE(testing::Message() << "omega " << widths[0] << ", iota " << widths[1] << ", '?' " << widths[2]);
-    EXPECT_GT(widths[0], widths[1] * 2);
+    // At least twice: exactly twice in WenQuanYi Micro Hei at 96 DPI.
+    EXPECT_GE(widths[0], widths[1] * 2);
     EXPECT_NE(widths[0], widths[2]);
     EXPECT_NE(widths[1], widths[2]);
 
@@ -311,7 +312,8 @@ protected:
 };
 
 TEST_F(SplitterTest, DragSnapsAtMinimumAndKeepsTheLogAboveIt) {
-    if (Dpi() != 96) GTEST_SKIP() << "the rows are for 96 DPI";
+    ASSERT_EQ(Dpi(), 96) << "the rows are for 96 DPI, which scripts/test.sh sets in its Wine prefix "
+                            "(LogPixels, quorvane_prepare_prefix in scripts/wine-env.sh)";
     const Rect client = uitest::ClientSize(form->Handle());
     struct Row {
         const char* name;
@@ -418,7 +420,7 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
         SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi), reinterpret_cast<LPARAM>(&suggested));
-        uitest::Pump(20);
+        ASSERT_TRUE(uitest::HandlePostedMessages(form->Handle()));
         EXPECT_EQ(Dpi(), r.dpi);
         RECT frame{};
         GetWindowRect(form->Handle(), &frame);

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ListingTable.h"
+#include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "copy/Listing.h"
 
 namespace {
+
+// The shared table of folder texts, with the tree below C:\Prog.
+std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:\\Prog"); }
+INSTANTIATE_TEST_SUITE_P(Memory, ListingTable, ::testing::Values(&MakeMemTree));
 
 using Names = std::vector<std::string>;
 
@@ -302,7 +308,7 @@ TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
     }
 }
 
-TEST_F(FolderTexts, ResolvesRelativeAndDriveTextsButLeavesRootedPathsAsTyped) {
+TEST_F(FolderTexts, ResolvesEveryTextAsTheSystemReadsItButTheExtendedAndDeviceForms) {
     const struct {
         const char* what;
         std::string start;
@@ -315,8 +321,17 @@ TEST_F(FolderTexts, ResolvesRelativeAndDriveTextsButLeavesRootedPathsAsTyped) {
         {"drive-relative, other drive", "C:\\Prog", "D:f1", "D:\\Fotos\\f1"},
         {"bare drive", "C:\\Prog", "D:", "D:\\Fotos"},
         {"relative on a share", "\\\\srv\\share\\a", "b", "\\\\srv\\share\\a\\b"},
-        {"from a drive root: as typed", "C:\\Prog", "C:\\Prog\\.\\Fotos\\", "C:\\Prog\\.\\Fotos\\"},
-        {"share: as typed", "C:\\Prog", "\\\\srv\\share\\a\\..\\a", "\\\\srv\\share\\a\\..\\a"},
+        {"from a drive root, plain", "C:\\Prog", "C:\\Prog\\Fotos", "C:\\Prog\\Fotos"},
+        {"from a drive root, in the letter case typed", "C:\\Prog", "c:\\PROG", "c:\\PROG"},
+        {"from a drive root with dot", "C:\\Prog", "C:\\Prog\\.\\Fotos\\", "C:\\Prog\\Fotos\\"},
+        {"share with dot-dot", "C:\\Prog", "\\\\srv\\share\\a\\..\\a", "\\\\srv\\share\\a"},
+        {"a trailing blank", "C:\\Prog", "C:\\Prog\\Fotos ", "C:\\Prog\\Fotos"},
+        {"trailing dots and blanks", "C:\\Prog", "C:\\Prog\\Fotos. .", "C:\\Prog\\Fotos"},
+        {"a trailing dot name", "C:\\Prog", "C:\\Prog\\Fotos\\.", "C:\\Prog\\Fotos"},
+        {"doubled backslashes", "C:\\Prog", "C:\\Prog\\\\Fotos\\\\", "C:\\Prog\\Fotos\\"},
+        {"extended-length: as typed", "C:\\Prog", "\\\\?\\C:\\Prog\\Fotos.", "\\\\?\\C:\\Prog\\Fotos."},
+        {"device namespace: as typed", "C:\\Prog", "\\\\.\\nul", "\\\\.\\nul"},
+        {"a server without share cannot be read: as typed", "C:\\Prog", "\\\\srv", "\\\\srv"},
         {"from a drive root with slashes", "C:\\Prog", "C:/Datos/Zeta", "C:\\Datos\\Zeta"},
         {"from a drive root, a slash further on", "C:\\Prog", "C:\\Datos/Zeta", "C:\\Datos\\Zeta"},
         {"share with a slash", "C:\\Prog", "\\\\srv\\share/a", "\\\\srv\\share\\a"},

@@ -5,10 +5,12 @@
 
 #include <string>
 
+#include "MemFileSystem.h"
 #include "MemPaths.h"
 #include "copy/Listing.h"
 #include "copy/Paths.h"
 #include "copy/RunTexts.h"
+#include "copy/SystemPaths.h"
 
 namespace {
 
@@ -118,6 +120,135 @@ TEST(TrimErrorText, CutsClosingFullStopsBlanksAndControlCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(runtext::TrimErrorText(c.input), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RootLength, EndsAfterTheBackslashOfADriveOrAShareInEitherForm) {
+    const struct {
+        const char* what;
+        bool dbcs;
+        std::string path;
+        std::size_t length;
+    } cases[] = {
+        {"drive root", false, "C:\\", 3},
+        {"below a drive root", false, "C:\\a\\b", 3},
+        {"bare drive: no root of a full path", false, "C:", 0},
+        {"share root", false, "\\\\srv\\share\\", 12},
+        {"share root without its backslash", false, "\\\\srv\\share", 11},
+        {"below a share", false, "\\\\srv\\share\\a", 12},
+        {"a server without share", false, "\\\\srv\\", 0},
+        {"extended drive", false, "\\\\?\\C:\\a", 7},
+        {"extended share", false, "\\\\?\\UNC\\srv\\share\\a", 18},
+        {"device namespace", false, "\\\\.\\nul", 0},
+        {"relative", false, "a\\b", 0},
+        {"cp932: a server whose trail byte is 0x5C", true, "\\\\" + kSo + "\\s\\a", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RootLength(c.path, c.dbcs ? mempath::CodePage932() : CodePage()), c.length);
+    }
+}
+
+TEST(ReadNames, ReadsARelativeTextBelowAFolderAsTheSystemDoes) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        bool dbcs;
+        std::string text;
+        std::size_t depth;
+        std::size_t kept;
+        Names names;
+        bool trailing;
+    } cases[] = {
+        {"a plain name", false, "acta.pdf", 2, 2, {"acta.pdf"}, false},
+        {"a folder part", false, "docs\\acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"a slash separates too", false, "docs/acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"runs of separators count as one", false, "docs\\\\/acta.pdf", 2, 2, {"docs", "acta.pdf"}, false},
+        {"a dot stays", false, ".\\acta.pdf", 2, 2, {"acta.pdf"}, false},
+        {"dot-dot climbs into the folder", false, "..\\x", 2, 1, {"x"}, false},
+        {"dot-dot takes a name of the text first", false, "a\\..\\x", 2, 2, {"x"}, false},
+        {"dot-dot never past the root", false, "..\\..\\..\\x", 2, 0, {"x"}, false},
+        {"one trailing dot of a name a separator follows", false, "x..\\y", 1, 1, {"x.", "y"}, false},
+        {"a blank after the dot keeps both", false, "x. \\y", 1, 1, {"x. ", "y"}, false},
+        {"the last name loses its dots and blanks", false, "acta.pdf. .", 1, 1, {"acta.pdf"}, false},
+        {"a last name of dots and blanks goes", false, "x\\. .", 1, 1, {"x"}, true},
+        {"a trailing separator", false, "docs\\", 1, 1, {"docs"}, true},
+        {"nothing but dot-dot", false, "..", 2, 1, {}, false},
+        {"empty", false, "", 1, 1, {}, false},
+        {"cp932: a trail byte 0x5C is no separator", true, kSo + "\\x", 1, 1, {kSo, "x"}, false},
+        {"single-byte: the same byte is one", false, kSo + "\\x", 1, 1, {"\x83", "x"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NamesRead read = ReadNames(c.text, c.depth, c.dbcs ? mempath::CodePage932() : CodePage());
+        EXPECT_EQ(read.kept, c.kept);
+        EXPECT_EQ(read.names, c.names);
+        EXPECT_EQ(read.trailingSeparator, c.trailing);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExtendedLength, PrefixesFullPathsAndLeavesEveryOtherText) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"from a drive root", "C:\\d\\x.", "\\\\?\\C:\\d\\x."},
+        {"a share", "\\\\srv\\share\\a ", "\\\\?\\UNC\\srv\\share\\a "},
+        {"already extended", "\\\\?\\C:\\d", "\\\\?\\C:\\d"},
+        {"the device namespace", "\\\\.\\nul", "\\\\.\\nul"},
+        {"relative", "d\\x", "d\\x"},
+        {"bare drive", "C:", "C:"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ExtendedLength(c.text), c.expected);
+    }
+}
+
+// The exact source and target of a subfolder, read from the folder prefix
+// and the file-name text by the system's rules, whichever way the text
+// climbs.
+TEST(ResolveSystemPaths, ReadsTheFileNameTextBelowEachSubfolder) {
+    const struct {
+        const char* what;
+        std::string folder;
+        std::string fileName;
+        std::string source;  // of the subfolder "s."
+        std::string target;
+    } cases[] = {
+        {"a plain name", "C:\\datos\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"a folder part with a slash", "C:\\datos\\", "docs/acta.pdf", "\\\\?\\C:\\datos\\s.\\docs\\acta.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+        {"trailing dots and blanks: the extension is gone", "C:\\datos\\", "acta.pdf. ",
+         "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s."},
+        {"into the listed folder", "C:\\datos\\", "..\\x.pdf", "\\\\?\\C:\\datos\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"to the drive root", "C:\\datos\\", "..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"past the drive root", "C:\\datos\\", "..\\..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"a deeper folder, two up", "C:\\a\\b\\", "..\\..\\x", "\\\\?\\C:\\a\\x", "\\\\?\\C:\\a\\b\\s."},
+        {"the subfolder itself, with a backslash", "C:\\datos\\", "x\\..\\", "\\\\?\\C:\\datos\\s.\\",
+         "\\\\?\\C:\\datos\\s."},
+        {"on a share, up to its root", "\\\\srv\\share\\d\\", "..\\..\\..\\y.txt", "\\\\?\\UNC\\srv\\share\\y.txt",
+         "\\\\?\\UNC\\srv\\share\\d\\s..txt"},
+        {"a folder text the system reads otherwise", "C:\\datos\\.\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemFileSystem fs;
+        const SystemPaths paths = ResolveSystemPaths(c.folder, c.fileName, Extension(c.fileName, CodePage()),
+                                                     CodePage(), fs);
+        EXPECT_EQ(SystemSource(paths, "s."), c.source);
+        EXPECT_EQ(SystemTarget(paths, "s."), c.target);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "ProgramDriver.h"
+#include "driver/ProgramDriver.h"
 
 #include <commctrl.h>
 

@@ -5,6 +5,10 @@ side, where modes, symbolic links, inodes and link counts are plain facts.
   real_tree.py make ROOT    makes the tree and records it (ROOT.before.json)
   real_tree.py check ROOT   checks what the run (real_tree_test.cpp) did to it,
                             then removes the tree
+  real_tree.py run ROOT COMMAND...
+                            makes the tree, runs COMMAND (the Windows program
+                            that runs the copy on it), checks the tree; fails
+                            when either fails
 
 ROOT/d is the listed folder, ROOT/fuera holds what links of the listed folder
 lead to, and a folder on another file system (/dev/shm) holds the source of
@@ -16,6 +20,7 @@ import json
 import os
 import shutil
 import stat
+import subprocess
 import sys
 
 FILE_NAME = "acta.pdf"
@@ -261,19 +266,32 @@ def remove(root):
         os.remove(root + ".before.json")
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("make", "check"):
-        sys.exit(__doc__)
-    root = os.path.abspath(sys.argv[2])
-    if sys.argv[1] == "make":
-        make(root)
-        return 0
+def check_and_remove(root):
     if not os.path.exists(root + ".before.json"):
         sys.exit(f"real_tree: no tree was made at {root}")
     status = check(root)
+    # A tree that is not as expected stays for a look, until the next make.
     if status == 0:
         remove(root)
     return status
+
+
+def main():
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command not in ("make", "check", "run") or len(sys.argv) < (4 if command == "run" else 3):
+        sys.exit(__doc__)
+    root = os.path.abspath(sys.argv[2])
+    if command == "make":
+        make(root)
+        return 0
+    if command == "check":
+        return check_and_remove(root)
+    make(root)
+    sys.stdout.flush()
+    program = subprocess.run(sys.argv[3:]).returncode
+    if program != 0:
+        print(f"real_tree: the program ended with {program}")
+    return check_and_remove(root) or (1 if program != 0 else 0)
 
 
 if __name__ == "__main__":

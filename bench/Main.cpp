@@ -144,14 +144,16 @@ void HugeCase(const Options& o, const Tree& tree, int reps) {
     if (Listed(o, key, tree, 0)) return;
     const std::string folder = o.Folder(tree);
     const NameList names = Names(folder);
-    if (names.size() != static_cast<std::size_t>(tree.subfolders)) Fail(folder + " lists " + std::to_string(names.size()));
+    if (names.size() != static_cast<std::size_t>(tree.subfolders))
+        Fail(folder + " lists " + std::to_string(names.size()));
     TimeBareLoop(folder, names);
     for (int r = 0; r < reps; ++r) {
         Record(key + "/null", TimeNullRun(folder));
         Record(key + "/bare", TimeBareLoop(folder, names));
         Record(key + "/temporary", TimeTemporaryLoop(folder, names, true));
         Record(key + "/identified", TimeExactTemporaryLoop(folder, names, true));
-        std::fprintf(stderr, "bench: %s rep %d: null %.2f s bare %.2f s temporary %.2f s, with the look at the target %.2f s\n",
+        std::fprintf(stderr,
+                     "bench: %s rep %d: null %.2f s bare %.2f s temporary %.2f s, with the look at the target %.2f s\n",
                      key.c_str(), r + 1, Last(key + "/null"), Last(key + "/bare"), Last(key + "/temporary"),
                      Last(key + "/identified"));
     }
@@ -220,8 +222,9 @@ void ReadLinuxResults(const Options& o) {
 
 void PrintRunTable(const Options& o) {
     std::printf("\nQuorvane benchmark, medians of %d repetitions (1 for the long run), seconds\n\n", o.reps);
-    const std::vector<std::string> head = {"case", "1 window", "2 null", "3 CopyFileA", "3t tmp+ren", "4 cmd",
-                                           "cp (Linux)", "1/3", "2/3", "2/3t", "3t/3", "4/1", "4/3", "peak MiB"};
+    const std::vector<std::string> head = {"case",  "1 window",   "2 null", "3 CopyFileA", "3t tmp+ren",
+                                           "4 cmd", "cp (Linux)", "1/3",    "2/3",         "2/3t",
+                                           "3t/3",  "4/1",        "4/3",    "peak MiB"};
     const std::vector<int> w = {18, 9, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 8};
     PrintRow(head, w);
     std::vector<std::string> rule;
@@ -248,9 +251,10 @@ void PrintRunTable(const Options& o) {
         std::printf("\nGrowth 1,000 -> 10,000 subfolders: window run %sx, null-window run %sx\n",
                     Ratio(w10, w1).c_str(), Ratio(n10, n1).c_str());
     if (Has("long/100000/lines"))
-        std::printf("Long run: %.0f log lines; peak working set +%s MiB, peak private bytes +%s MiB beyond the idle %s MiB\n",
-                    Median("long/100000/lines"), Mib(Median("long/100000/peakws")).c_str(),
-                    Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
+        std::printf(
+            "Long run: %.0f log lines; peak working set +%s MiB, peak private bytes +%s MiB beyond the idle %s MiB\n",
+            Median("long/100000/lines"), Mib(Median("long/100000/peakws")).c_str(),
+            Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
 }
 
 void PrintListingTable() {
@@ -293,8 +297,9 @@ void PrintBigAndProbe() {
                     "(FileStandardInfo, the link count alone) %.1f, GetFileInformationByHandle %.1f, "
                     "GetSecurityInfo %.1f, GetFinalPathNameByHandleW %.1f with VOLUME_NAME_DOS (%.1f with "
                     "VOLUME_NAME_NT), CloseHandle %.1f\n",
-                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "information"), Median(parts + "security"),
-                    Median(parts + "dospath"), Median(parts + "ntpath"), Median(parts + "close"));
+                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "information"),
+                    Median(parts + "security"), Median(parts + "dospath"), Median(parts + "ntpath"),
+                    Median(parts + "close"));
         const double run = Median(parts + "calls/run");
         std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
         double inCalls = 0;
@@ -339,15 +344,22 @@ int main(int argc, char** argv) {
         }
         if (i + 1 == argc) Fail("option " + a + " needs a value");
         const std::string v = argv[++i];
-        if (a == "--exe") o.exe = v;
-        else if (a == "--root") o.root = v;
-        else if (a == "--linux") o.linuxResults = v;
-        else if (a == "--cases") o.cases = v;
-        else if (a == "--reps") o.reps = std::max(1, std::atoi(v.c_str()));
-        else Fail("unknown option " + a);
+        if (a == "--exe")
+            o.exe = v;
+        else if (a == "--root")
+            o.root = v;
+        else if (a == "--linux")
+            o.linuxResults = v;
+        else if (a == "--cases")
+            o.cases = v;
+        else if (a == "--reps")
+            o.reps = std::max(1, std::atoi(v.c_str()));
+        else
+            Fail("unknown option " + a);
     }
     if (o.root.empty() && !o.listTrees)
-        Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases LIST]");
+        Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases "
+             "LIST]");
     ReadLinuxResults(o);
 
     if (o.Has("list")) {

@@ -291,7 +291,6 @@ public:
     std::string ErrorText(std::uint32_t code) override {
         return Timed("ErrorText", [&] { return ForwardingFileOps::ErrorText(code); });
     }
-
 };
 
 }  // namespace

@@ -45,18 +45,12 @@ TEST(RealTree, EachTargetIsCopiedTheWayThatKeepsWhatItIs) {
     }
 
     const std::map<std::string, Way> expected = {
-        {"presente", {CopyWay::kReplaced, 0}},
-        {"ausente", {CopyWay::kNew, 0}},
-        {"m600", {CopyWay::kOtherRights, 0}},
-        {"m640", {CopyWay::kOtherRights, 0}},
-        {"m644", {CopyWay::kReplaced, 0}},
-        {"m660", {CopyWay::kOtherRights, 0}},
-        {"m666", {CopyWay::kOtherRights, 0}},
-        {"vinculo", {CopyWay::kLink, 0}},
-        {"duro", {CopyWay::kHardLinks, 0}},
-        {"Acta2023", {CopyWay::kReplaced, 0}},
-        {"otro", {CopyWay::kNew, 0}},
-        {"sinacta", {CopyWay::kNotCopied, ERROR_FILE_NOT_FOUND}},
+        {"presente", {CopyWay::kReplaced, 0}}, {"ausente", {CopyWay::kNew, 0}},
+        {"m600", {CopyWay::kOtherRights, 0}},  {"m640", {CopyWay::kOtherRights, 0}},
+        {"m644", {CopyWay::kReplaced, 0}},     {"m660", {CopyWay::kOtherRights, 0}},
+        {"m666", {CopyWay::kOtherRights, 0}},  {"vinculo", {CopyWay::kLink, 0}},
+        {"duro", {CopyWay::kHardLinks, 0}},    {"Acta2023", {CopyWay::kReplaced, 0}},
+        {"otro", {CopyWay::kNew, 0}},          {"sinacta", {CopyWay::kNotCopied, ERROR_FILE_NOT_FOUND}},
     };
 
     Win32FileOps fs;

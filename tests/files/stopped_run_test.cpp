@@ -67,8 +67,7 @@ protected:
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process))
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
             ADD_FAILURE() << "cannot start " << command << ": " << GetLastError();
         CloseHandle(process.hThread);
         return process;
@@ -117,8 +116,8 @@ protected:
 
     // The file's size and whether its bytes equal `head` followed by zeros.
     bool HoldsSource(const std::string& relative, const std::string& head) {
-        HANDLE file = CreateFileA(tree.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  0, nullptr);
+        HANDLE file = CreateFileA(tree.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         std::vector<char> buffer(1 << 20);
         std::int64_t at = 0;

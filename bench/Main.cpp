@@ -1,11 +1,13 @@
 // Benchmark of the copy run beside its peers, on trees that scripts/bench.sh
 // generates: the whole run through the real main window of Quorvane.exe, the
 // run with a window that does nothing, a bare CopyFileA loop over the same
-// names, a cmd "for /d" loop, and the listing beside a bare enumeration.
-// Prints one table of medians and ratios.
+// names, a bare loop of what the run does to the files (a copy to a temporary
+// in a folder of its own, then a rename onto the target), a cmd "for /d"
+// loop, the listing beside a bare enumeration, and each step of a replace on
+// its own. Prints one table of medians and ratios.
 //
 //   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
-//                  [--reps 5] [--linux Z:\...\linux.txt] [--cases present,list,absent,long,big,probe]
+//                  [--reps 5] [--linux Z:\...\linux.txt] [--cases present,list,absent,long,big,probe,parts,huge]
 //   quorvane_bench --trees [--reps 5] [--cases ...]
 //
 // With --trees it lists the trees that the chosen cases run on instead, one
@@ -52,7 +54,7 @@ struct Options {
     std::string exe;
     std::string root;
     std::string linuxResults;
-    std::string cases = "present,list,absent,long,big,probe";
+    std::string cases = "present,list,absent,long,big,probe,parts,huge";
     int reps = 5;
     bool Has(const std::string& c) const { return ("," + cases + ",").find("," + c + ",") != std::string::npos; }
     std::string Folder(const Tree& tree) const { return root + "\\" + tree.folder; }
@@ -87,9 +89,15 @@ void PresentCase(const Options& o, const Tree& tree) {
         WindowCase(o, key, folder, names.size());
         Record(key + "/null", TimeNullRun(folder));
         Record(key + "/bare", TimeBareLoop(folder, names));
+        Record(key + "/temporary", TimeTemporaryLoop(folder, names, true));
+        Record(key + "/exact", TimeExactTemporaryLoop(folder, names, false));
+        Record(key + "/identified", TimeExactTemporaryLoop(folder, names, true));
         Record(key + "/cmd", TimeCmdLoop(o.root + "\\loop.bat", folder));
-        std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s cmd %.2f s\n", key.c_str(), r + 1,
-                     Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"), Last(key + "/cmd"));
+        std::fprintf(stderr,
+                     "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s temporary %.2f s (exact paths %.2f s, "
+                     "with the look at the target %.2f s) cmd %.2f s\n",
+                     key.c_str(), r + 1, Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"),
+                     Last(key + "/temporary"), Last(key + "/exact"), Last(key + "/identified"), Last(key + "/cmd"));
     }
 }
 
@@ -107,8 +115,10 @@ void AbsentCase(const Options& o, const Tree& tree, int reps) {
         Record(key + "/null", TimeNullRun(folder));
         DeleteTargets(folder, names);
         Record(key + "/bare", TimeBareLoop(folder, names));
-        std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s\n", key.c_str(), r + 1,
-                     Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"));
+        DeleteTargets(folder, names);
+        Record(key + "/temporary", TimeTemporaryLoop(folder, names, false));
+        std::fprintf(stderr, "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s temporary %.2f s\n", key.c_str(),
+                     r + 1, Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"), Last(key + "/temporary"));
     }
     DeleteTargets(folder, names);
 }
@@ -124,6 +134,46 @@ void ListCase(const Options& o, const Tree& tree, int reps) {
         Record(key + "/listing", TimeListing(folder, listed));
         Record(key + "/enum", TimeEnumeration(folder, enumerated));
         if (listed != static_cast<std::size_t>(n) || enumerated != listed) Fail(folder + ": the counts differ");
+    }
+}
+
+// The runs without a window at 100,000 subfolders, interleaved, fewer times
+// (each takes a minute or more).
+void HugeCase(const Options& o, const Tree& tree, int reps) {
+    const std::string key = "huge/" + std::to_string(tree.subfolders);
+    if (Listed(o, key, tree, 0)) return;
+    const std::string folder = o.Folder(tree);
+    const NameList names = Names(folder);
+    if (names.size() != static_cast<std::size_t>(tree.subfolders))
+        Fail(folder + " lists " + std::to_string(names.size()));
+    TimeBareLoop(folder, names);
+    for (int r = 0; r < reps; ++r) {
+        Record(key + "/null", TimeNullRun(folder));
+        Record(key + "/bare", TimeBareLoop(folder, names));
+        Record(key + "/temporary", TimeTemporaryLoop(folder, names, true));
+        Record(key + "/identified", TimeExactTemporaryLoop(folder, names, true));
+        std::fprintf(stderr,
+                     "bench: %s rep %d: null %.2f s bare %.2f s temporary %.2f s, with the look at the target %.2f s\n",
+                     key.c_str(), r + 1, Last(key + "/null"), Last(key + "/bare"), Last(key + "/temporary"),
+                     Last(key + "/identified"));
+    }
+}
+
+// Each step of a replace on its own, per copy, at the tree's size.
+void PartsCase(const Options& o, const Tree& tree, int reps) {
+    const std::string key = "parts/" + std::to_string(tree.subfolders);
+    if (Listed(o, key, tree, 0)) return;
+    const std::string folder = o.Folder(tree);
+    const NameList names = Names(folder);
+    for (int r = 0; r < reps; ++r) {
+        TimeRunCalls(key + "/calls", folder);
+        TimeParts(key, folder, names);
+        std::fprintf(stderr,
+                     "bench: %s rep %d: identify %.1f us, temporary %.1f us, rename %.1f us, in place %.1f us; "
+                     "open %.1f, information %.1f, security %.1f, final path DOS %.1f NT %.1f, close %.1f us\n",
+                     key.c_str(), r + 1, Last(key + "/identify"), Last(key + "/temporary"), Last(key + "/rename"),
+                     Last(key + "/inplace"), Last(key + "/open"), Last(key + "/information"), Last(key + "/security"),
+                     Last(key + "/dospath"), Last(key + "/ntpath"), Last(key + "/close"));
     }
 }
 
@@ -172,9 +222,10 @@ void ReadLinuxResults(const Options& o) {
 
 void PrintRunTable(const Options& o) {
     std::printf("\nQuorvane benchmark, medians of %d repetitions (1 for the long run), seconds\n\n", o.reps);
-    const std::vector<std::string> head = {"case",  "1 window", "2 null", "3 CopyFileA", "4 cmd", "cp (Linux)",
-                                           "1/3",   "2/3",      "4/1",    "4/3",         "peak MiB"};
-    const std::vector<int> w = {18, 9, 8, 11, 8, 10, 5, 5, 5, 5, 8};
+    const std::vector<std::string> head = {"case",  "1 window",   "2 null", "3 CopyFileA", "3t tmp+ren",
+                                           "4 cmd", "cp (Linux)", "1/3",    "2/3",         "2/3t",
+                                           "3t/3",  "4/1",        "4/3",    "peak MiB"};
+    const std::vector<int> w = {18, 9, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 8};
     PrintRow(head, w);
     std::vector<std::string> rule;
     for (int width : w) rule.push_back(std::string(static_cast<std::size_t>(width - 1), '-') + ":");
@@ -182,15 +233,17 @@ void PrintRunTable(const Options& o) {
     auto runRow = [&](const std::string& label, const std::string& key) {
         if (!Has(key + "/window") && !Has(key + "/bare")) return;
         const double win = Median(key + "/window"), nul = Median(key + "/null"), bare = Median(key + "/bare"),
-                     cmd = Median(key + "/cmd"), cp = Median("cp/" + key);
+                     temporary = Median(key + "/temporary"), cmd = Median(key + "/cmd"), cp = Median("cp/" + key);
         const double peak = std::max(Median(key + "/peakws"), Median(key + "/peakpf"));
-        PrintRow({label, Seconds(win), Seconds(nul), Seconds(bare), Seconds(cmd), Seconds(cp), Ratio(win, bare),
-                  Ratio(nul, bare), Ratio(cmd, win), Ratio(cmd, bare), Mib(peak)},
+        PrintRow({label, Seconds(win), Seconds(nul), Seconds(bare), Seconds(temporary), Seconds(cmd), Seconds(cp),
+                  Ratio(win, bare), Ratio(nul, bare), Ratio(nul, temporary), Ratio(temporary, bare), Ratio(cmd, win),
+                  Ratio(cmd, bare), Mib(peak)},
                  w);
     };
     for (int n : {1000, 10000}) runRow(std::to_string(n) + " present", "present/" + std::to_string(n));
     for (int n : {1000, 3000}) runRow(std::to_string(n) + " absent", "absent/" + std::to_string(n));
-    runRow("100000 present", "long/100000");
+    runRow("100000 present", "huge/100000");
+    runRow("100000 long run", "long/100000");
 
     const double w1 = Median("present/1000/window"), w10 = Median("present/10000/window");
     const double n1 = Median("present/1000/null"), n10 = Median("present/10000/null");
@@ -198,9 +251,10 @@ void PrintRunTable(const Options& o) {
         std::printf("\nGrowth 1,000 -> 10,000 subfolders: window run %sx, null-window run %sx\n",
                     Ratio(w10, w1).c_str(), Ratio(n10, n1).c_str());
     if (Has("long/100000/lines"))
-        std::printf("Long run: %.0f log lines; peak working set +%s MiB, peak private bytes +%s MiB beyond the idle %s MiB\n",
-                    Median("long/100000/lines"), Mib(Median("long/100000/peakws")).c_str(),
-                    Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
+        std::printf(
+            "Long run: %.0f log lines; peak working set +%s MiB, peak private bytes +%s MiB beyond the idle %s MiB\n",
+            Median("long/100000/lines"), Mib(Median("long/100000/peakws")).c_str(),
+            Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
 }
 
 void PrintListingTable() {
@@ -230,6 +284,32 @@ void PrintBigAndProbe() {
                     "window/cp %s\n",
                     Mib(bytes).c_str(), Seconds(win).c_str(), rate(win).c_str(), Seconds(bare).c_str(),
                     rate(bare).c_str(), Seconds(cp).c_str(), rate(cp).c_str(), Ratio(win, cp).c_str());
+    }
+    for (int n : {10000, 100000}) {
+        const std::string parts = "parts/" + std::to_string(n) + "/";
+        if (!Has(parts + "identify")) continue;
+        std::printf("\nOne replace at %d subfolders, per copy, microseconds: identify the target %.1f, copy to the "
+                    "temporary %.1f, rename onto the target %.1f (together %.1f); the system's copy in place %.1f\n",
+                    n, Median(parts + "identify"), Median(parts + "temporary"), Median(parts + "rename"),
+                    Median(parts + "identify") + Median(parts + "temporary") + Median(parts + "rename"),
+                    Median(parts + "inplace"));
+        std::printf("  the look at the target, step by step: CreateFileW %.1f, GetFileInformationByHandleEx "
+                    "(FileStandardInfo, the link count alone) %.1f, GetFileInformationByHandle %.1f, "
+                    "GetSecurityInfo %.1f, GetFinalPathNameByHandleW %.1f with VOLUME_NAME_DOS (%.1f with "
+                    "VOLUME_NAME_NT), CloseHandle %.1f\n",
+                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "information"),
+                    Median(parts + "security"), Median(parts + "dospath"), Median(parts + "ntpath"),
+                    Median(parts + "close"));
+        const double run = Median(parts + "calls/run");
+        std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
+        double inCalls = 0;
+        for (const char* call : kRunCalls) {
+            const std::string k = parts + "calls/" + call;
+            if (!Has(k)) continue;
+            inCalls += Median(k);
+            std::printf(" %s %.2f (%.0f)", call, Median(k), Median(k + "/calls"));
+        }
+        std::printf("; the rest %.2f\n", run - inCalls);
     }
     const std::string probe = "probe/10000/";
     if (Has(probe + "status")) {
@@ -264,15 +344,22 @@ int main(int argc, char** argv) {
         }
         if (i + 1 == argc) Fail("option " + a + " needs a value");
         const std::string v = argv[++i];
-        if (a == "--exe") o.exe = v;
-        else if (a == "--root") o.root = v;
-        else if (a == "--linux") o.linuxResults = v;
-        else if (a == "--cases") o.cases = v;
-        else if (a == "--reps") o.reps = std::max(1, std::atoi(v.c_str()));
-        else Fail("unknown option " + a);
+        if (a == "--exe")
+            o.exe = v;
+        else if (a == "--root")
+            o.root = v;
+        else if (a == "--linux")
+            o.linuxResults = v;
+        else if (a == "--cases")
+            o.cases = v;
+        else if (a == "--reps")
+            o.reps = std::max(1, std::atoi(v.c_str()));
+        else
+            Fail("unknown option " + a);
     }
     if (o.root.empty() && !o.listTrees)
-        Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases LIST]");
+        Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases "
+             "LIST]");
     ReadLinuxResults(o);
 
     if (o.Has("list")) {
@@ -291,6 +378,11 @@ int main(int argc, char** argv) {
         AbsentCase(o, kAbsent1000, std::min(o.reps, 3));
         AbsentCase(o, kAbsent3000, std::min(o.reps, 3));
     }
+    if (o.Has("parts")) {
+        PartsCase(o, kPresent10000, std::min(o.reps, 3));
+        PartsCase(o, kPresent100000, 1);
+    }
+    if (o.Has("huge")) HugeCase(o, kPresent100000, std::min(o.reps, 2));
     if (o.Has("long")) LongCase(o, kPresent100000);
     if (o.listTrees) return 0;
     PrintRunTable(o);

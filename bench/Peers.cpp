@@ -2,11 +2,17 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "Samples.h"
 #include "copy/CopyRun.h"
+#include "tests/support/RecordingFileOps.h"
 #include "copy/CopyWindow.h"
 #include "winfs/Win32FileOps.h"
 
@@ -85,6 +91,221 @@ double TimeBareLoop(const std::string& folder, const NameList& names) {
     const double t = Now() - t0;
     if (failed != 0) Fail("the bare loop had " + std::to_string(failed) + " failed copies in " + folder);
     return t;
+}
+
+namespace {
+
+// The loops' own folder for their temporaries, hidden like the run's.
+struct TemporaryFolder {
+    explicit TemporaryFolder(const std::string& folder) : path(folder + "\\Quorvane bench temporales") {
+        if (!CreateDirectoryA(path.c_str(), nullptr)) Fail("cannot make " + path);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    }
+    ~TemporaryFolder() { RemoveDirectoryA(path.c_str()); }
+    std::string path;
+};
+
+}  // namespace
+
+double TimeTemporaryLoop(const std::string& folder, const NameList& names, bool replacing) {
+    const std::string prefix = folder + "\\";
+    std::string source;
+    std::string temporary;
+    std::string target;
+    int failed = 0;
+    const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
+    const double t0 = Now();
+    {
+        const TemporaryFolder work(folder);
+        std::size_t number = 0;
+        for (const std::string& name : names) {
+            source.assign(prefix).append(name).append(1, '\\').append(kFileName);
+            temporary.assign(work.path).append(1, '\\').append(std::to_string(++number)).append(".tmp");
+            target.assign(prefix).append(name).append(kExtension);
+            if (!CopyFileA(source.c_str(), temporary.c_str(), TRUE) ||
+                !MoveFileExA(temporary.c_str(), target.c_str(), flags)) {
+                ++failed;
+                DeleteFileA(temporary.c_str());
+            }
+        }
+    }
+    const double t = Now() - t0;
+    if (failed != 0) Fail("the temporary loop had " + std::to_string(failed) + " failed copies in " + folder);
+    return t;
+}
+
+double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, bool identify) {
+    Win32FileOps fs;
+    const std::string prefix = "\\\\?\\" + folder + "\\";
+    int failed = 0;
+    const double t0 = Now();
+    {
+        const TemporaryFolder work(folder);
+        const std::string temporaries = "\\\\?\\" + work.path + "\\";
+        std::size_t number = 0;
+        for (const std::string& name : names) {
+            const std::string source = prefix + name + "\\" + kFileName;
+            const std::string target = prefix + name + kExtension;
+            const std::string temporary = temporaries + std::to_string(++number) + ".tmp";
+            FileIdentity identity;
+            if (identify && !fs.Identify(target, identity)) ++failed;
+            if (fs.CopyToNewFile(source, temporary) != 0 || fs.MoveReplacing(temporary, target) != 0) ++failed;
+        }
+    }
+    const double t = Now() - t0;
+    if (failed != 0) Fail("the exact temporary loop had " + std::to_string(failed) + " failures in " + folder);
+    return t;
+}
+
+void TimeParts(const std::string& key, const std::string& folder, const NameList& names) {
+    Win32FileOps fs;
+    const TemporaryFolder work(folder);
+    // Exact paths, as the run hands them to the system.
+    const std::string prefix = "\\\\?\\" + folder + "\\";
+    const std::string temporary = "\\\\?\\" + work.path + "\\1.tmp";
+    double identify = 0, copy = 0, rename = 0, inPlace = 0;
+    int failed = 0;
+    for (const std::string& name : names) {
+        const std::string source = prefix + name + "\\" + kFileName;
+        const std::string target = prefix + name + kExtension;
+        FileIdentity identity;
+        const double t0 = Now();
+        if (!fs.Identify(target, identity)) ++failed;
+        const double t1 = Now();
+        if (fs.CopyToNewFile(source, temporary) != 0) ++failed;
+        const double t2 = Now();
+        if (fs.MoveReplacing(temporary, target) != 0) ++failed;
+        const double t3 = Now();
+        if (fs.CopyReplacing(source, target) != 0) ++failed;
+        const double t4 = Now();
+        identify += t1 - t0;
+        copy += t2 - t1;
+        rename += t3 - t2;
+        inPlace += t4 - t3;
+    }
+    // The look at the target step by step, with the wide functions on the
+    // same exact paths: which of its calls cost.
+    double open = 0, standard = 0, information = 0, security = 0, dosPath = 0, ntPath = 0, close = 0;
+    std::vector<wchar_t> buffer(32768);
+    for (const std::string& name : names) {
+        const std::string target = prefix + name + kExtension;
+        const std::wstring wide(target.begin(), target.end());  // the trees' names are ASCII
+        const double t0 = Now();
+        const HANDLE file = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + target);
+        const double t1s = Now();
+        FILE_STANDARD_INFO links;
+        if (!GetFileInformationByHandleEx(file, FileStandardInfo, &links, sizeof links)) ++failed;
+        const double t1 = Now();
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(file, &info)) ++failed;
+        const double t2 = Now();
+        PSID owner = nullptr;
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+            ++failed;
+        LocalFree(descriptor);
+        const double t3 = Now();
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        if (GetFinalPathNameByHandleW(file, buffer.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) == 0) ++failed;
+        const double t4 = Now();
+        if (GetFinalPathNameByHandleW(file, buffer.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_NT) == 0) ++failed;
+        const double t5 = Now();
+        CloseHandle(file);
+        const double t6 = Now();
+        open += t1s - t0;
+        standard += t1 - t1s;
+        information += t2 - t1;
+        security += t3 - t2;
+        dosPath += t4 - t3;
+        ntPath += t5 - t4;
+        close += t6 - t5;
+    }
+    if (failed != 0) Fail("the parts had " + std::to_string(failed) + " failures in " + folder);
+    const double n = static_cast<double>(names.size()) / 1e6;
+    Record(key + "/open", open / n);
+    Record(key + "/standard", standard / n);
+    Record(key + "/information", information / n);
+    Record(key + "/security", security / n);
+    Record(key + "/dospath", dosPath / n);
+    Record(key + "/ntpath", ntPath / n);
+    Record(key + "/close", close / n);
+    Record(key + "/identify", identify / n);
+    Record(key + "/temporary", copy / n);
+    Record(key + "/rename", rename / n);
+    Record(key + "/inplace", inPlace / n);
+}
+
+namespace {
+
+// The file operations of the run, each call timed by its name.
+class TimedFileOps final : public ForwardingFileOps {
+public:
+    explicit TimedFileOps(FileOps& inner) : ForwardingFileOps(inner) {}
+    std::map<std::string, std::pair<double, int>> spent;
+
+    template <typename Call>
+    auto Timed(const char* name, Call call) {
+        const double t0 = Now();
+        auto result = call();
+        auto& [seconds, calls] = spent[name];
+        seconds += Now() - t0;
+        ++calls;
+        return result;
+    }
+
+    bool ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) override {
+        return Timed("ListEntries", [&] { return ForwardingFileOps::ListEntries(pattern, entries); });
+    }
+    bool IsDevice(const std::string& path) override {
+        return Timed("IsDevice", [&] { return ForwardingFileOps::IsDevice(path); });
+    }
+    bool Attributes(const std::string& path, std::uint32_t& attributes) override {
+        return Timed("Attributes", [&] { return ForwardingFileOps::Attributes(path, attributes); });
+    }
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        return Timed("CopyReplacing", [&] { return ForwardingFileOps::CopyReplacing(source, target); });
+    }
+    std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override {
+        return Timed("CopyToNewFile", [&] { return ForwardingFileOps::CopyToNewFile(source, target); });
+    }
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
+        return Timed("MoveReplacing", [&] { return ForwardingFileOps::MoveReplacing(from, to); });
+    }
+    std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override {
+        return Timed("MoveToNewName", [&] { return ForwardingFileOps::MoveToNewName(from, to); });
+    }
+    bool Identify(const std::string& path, FileIdentity& identity) override {
+        return Timed("Identify", [&] { return ForwardingFileOps::Identify(path, identity); });
+    }
+    std::uint32_t RemoveFile(const std::string& path) override {
+        return Timed("RemoveFile", [&] { return ForwardingFileOps::RemoveFile(path); });
+    }
+    bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
+        return Timed("SameNameIgnoringCase", [&] { return ForwardingFileOps::SameNameIgnoringCase(a, b); });
+    }
+    std::string ErrorText(std::uint32_t code) override {
+        return Timed("ErrorText", [&] { return ForwardingFileOps::ErrorText(code); });
+    }
+};
+
+}  // namespace
+
+void TimeRunCalls(const std::string& key, const std::string& folder) {
+    Win32FileOps win32;
+    TimedFileOps fs(win32);
+    NullWindow window(folder, kFileName);
+    const double t0 = Now();
+    RunCopy(window, fs);
+    Record(key + "/run", Now() - t0);
+    for (const auto& [name, spent] : fs.spent) {
+        Record(key + "/" + name, spent.first);
+        Record(key + "/" + name + "/calls", spent.second);
+    }
 }
 
 double TimeCmdLoop(const std::string& batch, const std::string& folder) {

@@ -19,6 +19,27 @@ void DeleteTargets(const std::string& folder, const NameList& names);
 double TimeNullRun(const std::string& folder);
 // Fails when any copy fails: every tree holds the file in every subfolder.
 double TimeBareLoop(const std::string& folder, const NameList& names);
+// What the run does to the files, bare: each file copied to a temporary in a
+// hidden folder of its own inside the listed folder, then renamed onto the
+// target (replacing it when `replacing`, as the run does a target that the
+// listing showed; onto a new name otherwise).
+double TimeTemporaryLoop(const std::string& folder, const NameList& names, bool replacing);
+// The same through the program's own file operations, with the exact
+// (extended-length, wide) paths the run hands the system, and, when
+// `identify`, the run's look at each target before its copy.
+double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, bool identify);
+// What each step of a replace costs, per copy, in microseconds, recorded as
+// KEY/identify (the look at the target: open, GetFileInformationByHandle,
+// GetSecurityInfo, GetFinalPathNameByHandleW, close), KEY/temporary (the
+// copy to the temporary), KEY/rename (onto the target) and KEY/inplace (the
+// system's copy onto the target, the one step of the program before).
+void TimeParts(const std::string& key, const std::string& folder, const NameList& names);
+// One null-window run with each file operation it calls timed, recorded as
+// KEY/run (seconds), KEY/CALL (seconds in all) and KEY/CALL/calls.
+void TimeRunCalls(const std::string& key, const std::string& folder);
+inline const char* const kRunCalls[] = {
+    "ListEntries",   "IsDevice", "Attributes", "CopyReplacing",        "CopyToNewFile", "MoveReplacing",
+    "MoveToNewName", "Identify", "RemoveFile", "SameNameIgnoringCase", "ErrorText"};
 // A "for /d ... copy /y" batch file, written to `batch`, run by cmd.
 double TimeCmdLoop(const std::string& batch, const std::string& folder);
 double TimeListing(const std::string& folder, std::size_t& count);

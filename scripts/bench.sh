@@ -5,7 +5,7 @@
 # for later runs), times the Linux cp loops over them for reference, then
 # runs the Windows measurements and prints one table.
 #
-#   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe]
+#   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe,parts,huge]
 #
 # QUORVANE_BENCH_DIR (default build-bench/) holds the build and the Wine
 # prefix; QUORVANE_BENCH_TREES (default /tmp/quorvane-bench) the trees.

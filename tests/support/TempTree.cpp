@@ -113,22 +113,30 @@ bool FolderReadable(const std::string& path) {
     return true;
 }
 
+// The Linux path of an existing file or folder under Wine; empty elsewhere.
+std::string UnixPath(const std::string& path) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return {};
+    char* name = unixName(Wide(path).c_str());
+    if (name == nullptr) return {};
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
 // Runs a Linux program on a path through Wine, which starts a Unix program
 // like a Windows one, and waits until `done` holds (the program's handle
 // tells nothing about its end).
 template <typename Done>
-bool RunUnix(const char* program, const char* argument, const std::string& path, Done done) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) return false;
+bool RunUnix(const char* program, const std::string& argument, const std::string& path, Done done) {
     // The parent folder is converted: the last name may not exist yet.
     const std::size_t slash = path.rfind('\\');
-    char* parent = unixName(Wide(path.substr(0, slash)).c_str());
-    if (parent == nullptr) return false;
+    const std::string parent = UnixPath(path.substr(0, slash));
+    if (parent.empty()) return false;
     std::string command = std::string("Z:\\bin\\") + program + " " + argument + " \"" + parent + "/" +
                           path.substr(slash + 1) + "\"";
-    HeapFree(GetProcessHeap(), 0, parent);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -174,6 +182,12 @@ TempTree::TempTree(const std::string& parent) {
 
 TempTree::~TempTree() {
     for (const std::string& relative : locked_) UnixChmod(Path(relative), "700", true);
+    // A link goes first, so that the removal does not go through it.
+    for (const std::string& relative : links_) {
+        const std::string path = Path(relative);
+        const std::size_t slash = path.rfind('\\');
+        RunUnix("rm", "-f", path, [&] { return !HasEntry(path.substr(0, slash), path.substr(slash + 1)); });
+    }
     RemoveAll(Verbatim(root_));
 }
 
@@ -220,6 +234,16 @@ bool TempTree::LinuxFolder(const std::string& relative) {
     const std::string path = Path(relative);
     const std::size_t slash = path.rfind('\\');
     return RunUnix("mkdir", "-m700", path, [&] { return HasEntry(path.substr(0, slash), path.substr(slash + 1)); });
+}
+
+bool TempTree::LinuxLink(const std::string& relative, const std::string& target) {
+    const std::string to = UnixPath(target);
+    if (to.empty()) return false;
+    const std::string path = Path(relative);
+    const std::size_t slash = path.rfind('\\');
+    links_.push_back(relative);
+    return RunUnix("ln", "-s \"" + to + "\"", path,
+                   [&] { return HasEntry(path.substr(0, slash), path.substr(slash + 1)); });
 }
 
 bool TempTree::Lock(const std::string& relative) {

@@ -47,6 +47,11 @@ public:
     // an existing one only in letter case (plain ASCII names). Under Wine
     // only: false elsewhere.
     bool LinuxFolder(const std::string& relative);
+    // Makes `relative` a symbolic link through Linux, leading to the existing
+    // `target` (a full path, on any file system), which Wine cannot make.
+    // Under Wine only: false elsewhere. The tree removes the link, never what
+    // it leads to.
+    bool LinuxLink(const std::string& relative, const std::string& target);
 
     // Makes a folder unreadable and unenterable for the test's user, and back.
     // Under Wine only: false when the system offers no way to do it or does
@@ -57,6 +62,7 @@ public:
 private:
     std::string root_;
     std::vector<std::string> locked_;
+    std::vector<std::string> links_;
 };
 
 // Checks that `after` equals `before` except for the files in `written`,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TempTree.h"
+#include "driver/LogPixels.h"
 #include "program_test.h"
 #include "screen_pixels.h"
 
@@ -115,35 +116,6 @@ void SetPanelText(const QuorvaneProcess& program, int panel, const std::wstring&
     VirtualFreeEx(program.Process(), remote, 0, MEM_RELEASE);
     EXPECT_TRUE(program.WaitIdle(kStepTimeoutMs));
 }
-
-// HKCU's LogPixels set to `dpi` while it lives; a program started meanwhile
-// reads it at its start.
-class LogPixels {
-public:
-    explicit LogPixels(DWORD dpi) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                        &key_, nullptr);
-        DWORD size = sizeof old_;
-        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
-               ERROR_SUCCESS;
-        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-    }
-    ~LogPixels() {
-        if (had_) {
-            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof old_);
-        } else {
-            RegDeleteValueW(key_, L"LogPixels");
-        }
-        RegCloseKey(key_);
-    }
-    LogPixels(const LogPixels&) = delete;
-    LogPixels& operator=(const LogPixels&) = delete;
-
-private:
-    HKEY key_ = nullptr;
-    DWORD old_ = 96;
-    bool had_ = false;
-};
 
 class Glyphs : public ProgramTest {
 protected:

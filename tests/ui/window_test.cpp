@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/LogPixels.h"
 #include "rtl/Exceptions.h"
 #include "ui_support.h"
 #include "vcl/SystemFunction.h"
@@ -456,33 +457,6 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
 
 // ---- 120 DPI: a child process of this program, started while the
 // registry says 120 pixels per inch.
-
-class LogPixels {
-public:
-    explicit LogPixels(DWORD value) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                        &key_, nullptr);
-        DWORD size = sizeof(old_);
-        had_ = RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
-               ERROR_SUCCESS;
-        RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    }
-    ~LogPixels() {
-        if (had_) {
-            RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
-        } else {
-            RegDeleteValueW(key_, L"LogPixels");
-        }
-        RegCloseKey(key_);
-    }
-    LogPixels(const LogPixels&) = delete;
-    LogPixels& operator=(const LogPixels&) = delete;
-
-private:
-    HKEY key_ = nullptr;
-    DWORD old_ = 96;
-    bool had_ = false;
-};
 
 TEST(ScaledWindow, At120DpiInAChildProcess) {
     wchar_t self[MAX_PATH];

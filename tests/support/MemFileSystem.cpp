@@ -513,6 +513,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     Destination to;
     if (const std::uint32_t refused = FindDestination(target, to, true)) return refused;
     if (to.existing != nullptr && to.existing->body == file->body) return 32;
+    if (to.existing != nullptr && to.existing->held) return 32;
     if (to.existing != nullptr && (to.existing->attributes & kReadOnly) != 0) return 5;
 
     // The system opens the target, truncating it, before it writes: a copy

@@ -25,9 +25,11 @@
 // - IsDevice knows the names of devices of Windows 10.
 // - MakeFolder, RemoveFolder, HoldNewFile and MoveToNewName as their Win32
 //   counterparts: 183 for a taken name (MakeFolder, MoveToNewName), 145 for
-//   a folder that is not empty, a held file that can be neither removed
-//   (32) nor renamed (32) nor replaced by a rename (5), and goes when its
-//   hold ends. Wait only adds up the time waited.
+//   a folder that is not empty, 267 for a file; a held file (HoldNewFile,
+//   or Hold for another program's) can be read, but neither removed (32)
+//   nor renamed (32) nor replaced by a rename (5) or a copy (32), and a
+//   file of its own goes when its hold ends. Wait only adds up the time
+//   waited.
 // - Symbolic links to files (AddLink): reading or copying from a link, and
 //   the system's copy onto one, reach the file it leads to, and the link
 //   stays; a rename or a removal takes the link's own entry, and a rename

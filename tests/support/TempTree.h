@@ -6,6 +6,7 @@
 // checked exactly.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,6 +48,13 @@ public:
     // an existing one only in letter case (plain ASCII names). Under Wine
     // only: false elsewhere.
     bool LinuxFolder(const std::string& relative);
+
+    // Runs the Linux program /bin/PROGRAM with `argument` and the Linux path
+    // of `relative` (whose last name need not exist yet), and waits until
+    // `done` holds. Under Wine only: false elsewhere, or when `done` never
+    // holds.
+    bool RunLinux(const char* program, const std::string& argument, const std::string& relative,
+                  const std::function<bool()>& done);
 
     // Makes a folder unreadable and unenterable for the test's user, and back.
     // Under Wine only: false when the system offers no way to do it or does

@@ -26,6 +26,8 @@ public:
     Win32ContractTree() : start_(CurrentDirectory()) {}
     ~Win32ContractTree() override {
         for (HANDLE held : held_) CloseHandle(held);
+        for (const std::string& relative : unwritable_)
+            tree_.RunLinux("chmod", "755", relative, [&] { return Writable(relative); });
         std::uint32_t attributes = 0;
         for (const std::string& path : marked_) {
             // A test may have removed it.
@@ -56,6 +58,12 @@ public:
         held_.push_back(held);
     }
     bool Lock(const std::string& relative) override { return tree_.Lock(relative); }
+    bool DenyWrites(const std::string& relative) override {
+        // Under Wine only: the folder's mode, set from Linux.
+        if (!tree_.RunLinux("chmod", "555", relative, [&] { return !Writable(relative); })) return false;
+        unwritable_.push_back(relative);
+        return true;
+    }
     void HardLink(const std::string& relative, const std::string& existing) override {
         MakeParents(relative);
         ASSERT_TRUE(CreateHardLinkW(Wide(relative).c_str(), Wide(existing).c_str(), nullptr))
@@ -69,7 +77,7 @@ public:
         std::string target = pointsTo;
         for (char& c : target) c = c == '\\' ? '/' : c;
         for (const char c : relative) target = c == '\\' ? "../" + target : target;
-        if (tree_.RunLinux("ln", "-s \"" + target + "\"", relative, [&] { return Exists(relative); })) return true;
+        if (tree_.RunLinux("ln", "-s \"" + target + "\"", relative, [&] { return Listed(relative); })) return true;
         constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
         return CreateSymbolicLinkW(Wide(relative).c_str(), Wide(pointsTo).c_str(), kUnprivileged) &&
                Exists(relative);
@@ -139,8 +147,20 @@ private:
             if (!fs_.Attributes(ExtendedLength(tree_.Path(folder)), attributes)) tree_.Folder(folder);
         }
     }
+    // Whether a folder can be made in the folder `relative`.
+    bool Writable(const std::string& relative) const {
+        const std::wstring probe = Wide(relative) + L"\\probe";
+        if (!CreateDirectoryW(probe.c_str(), nullptr)) return false;
+        RemoveDirectoryW(probe.c_str());
+        return true;
+    }
     bool Exists(const std::string& relative) const {
         return GetFileAttributesW(Wide(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    // Whether the folder lists the entry, a link that leads nowhere too.
+    bool Listed(const std::string& relative) {
+        std::vector<DirEntry> entries;
+        return fs_.ListEntries(ExtendedLength(tree_.Path(relative)), entries);
     }
     // The extended-length wide path of a path of the tree.
     std::wstring Wide(const std::string& relative) const {
@@ -157,6 +177,7 @@ private:
     std::string start_;
     std::vector<HANDLE> held_;
     std::vector<std::string> marked_;
+    std::vector<std::string> unwritable_;
 };
 
 inline std::unique_ptr<ContractTree> MakeWin32ContractTree() { return std::make_unique<Win32ContractTree>(); }

@@ -32,6 +32,10 @@ public:
     // The folder can neither be entered nor listed; false when this system
     // offers no way to do that.
     virtual bool Lock(const std::string& relative) = 0;
+    // No entry of the folder can be added, removed or renamed from now on,
+    // as in a folder the user may read but not write; false when this
+    // system offers no way to do that.
+    virtual bool DenyWrites(const std::string& relative) = 0;
     // Another name `relative` of the tree's file `existing`: a hard link.
     virtual void HardLink(const std::string& relative, const std::string& existing) = 0;
     // A symbolic link `relative` that leads to the tree's file `pointsTo`;

@@ -34,6 +34,10 @@ public:
         fs_.DenyList(Path(relative));
         return true;
     }
+    bool DenyWrites(const std::string& relative) override {
+        fs_.DenyWrites(ExtendedLength(Path(relative)));
+        return true;
+    }
     void HardLink(const std::string& relative, const std::string& existing) override {
         fs_.AddHardLink(ExtendedLength(Path(relative)), ExtendedLength(Path(existing)));
     }
@@ -70,3 +74,10 @@ private:
     std::string root_;
     MemFileSystem fs_;
 };
+
+// The in-memory file system behind a tree, or null on real files: for the
+// rows that need what only the model can inject.
+inline MemFileSystem* MemOf(ContractTree& tree) {
+    auto* mem = dynamic_cast<MemContractTree*>(&tree);
+    return mem != nullptr ? &mem->Mem() : nullptr;
+}

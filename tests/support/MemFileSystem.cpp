@@ -21,6 +21,9 @@ struct MemFileSystem::Node {
     bool enterDenied = false;
     bool listDenied = false;
     bool held = false;
+    // No entry can be added, removed or renamed: a folder without the right
+    // to write it.
+    bool unwritable = false;
     // Entries added, removed or renamed: the writes of a folder.
     std::uint64_t changes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
@@ -235,6 +238,8 @@ void MemFileSystem::SetCurrentFolder(const std::string& path) {
 }
 
 void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
+
+void MemFileSystem::DenyWrites(const std::string& path) { ExistingFolder(path).unwritable = true; }
 
 void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
 
@@ -527,6 +532,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         to.existing->body->contents = written;
         to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
+        if (to.folder->unwritable) return 5;
         auto copy = std::make_unique<Node>();
         copy->name = to.name;
         copy->attributes = file->attributes;
@@ -593,6 +599,7 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
         }
         return 0;
     }
+    if (folder->unwritable || destination.folder->unwritable) return 5;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
         if (destination.existing->held) return 5;
@@ -612,6 +619,7 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     Node* parent = Find(parentPath);
     if (parent == nullptr || !parent->IsFolder()) return 3;
     if (Find(*where) != nullptr) return 183;
+    if (parent->unwritable) return 5;
     auto folder = std::make_unique<Node>();
     folder->name = where->names.back();
     folder->attributes = attributes | attr::kDirectory;
@@ -630,6 +638,7 @@ std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
     if (parent == nullptr || folder == nullptr) return 2;
     if (!folder->IsFolder()) return 267;
     if (!folder->children.empty()) return 145;
+    if (parent->unwritable) return 5;
     parent->Remove(folder);
     return 0;
 }
@@ -671,6 +680,10 @@ std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, st
         code = 80;
         return nullptr;
     }
+    if (parent->unwritable) {
+        code = 5;
+        return nullptr;
+    }
     auto file = std::make_unique<Node>();
     file->name = where->names.back();
     file->held = true;
@@ -706,6 +719,7 @@ std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
     if (folder == nullptr || file == nullptr) return 2;
     if (file->IsFolder()) return 5;
     if (file->held) return 32;
+    if (folder->unwritable) return 5;
     if (const std::uint32_t failure = Injection(removeFailures_, mempath::Key(*where))) return failure;
     folder->Remove(file);
     return 0;

@@ -104,6 +104,10 @@ public:
     // The folder refuses to be entered / to be enumerated.
     void DenyEnter(const std::string& path);
     void DenyList(const std::string& path);
+    // No entry of the folder can be added, removed or renamed (5), as in a
+    // folder the user may read but not write; its files can still be
+    // written.
+    void DenyWrites(const std::string& path);
     // A copy or a rename onto this target fails with `code` before it
     // writes (32 for a locked target, 5 for a read-only one, ...), whether
     // or not the target exists.

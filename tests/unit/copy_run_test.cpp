@@ -1,5 +1,6 @@
 // The copy run against the in-memory file system and a recording window:
-// the shared table of whole runs (CopyRunTable.cpp), and the log lines,
+// the shared tables of whole runs (CopyRunTable.cpp) and of the ways of the
+// copy (CopyWayTable.cpp), and the log lines,
 // status texts, progress and counts of the runs that need what only the
 // model offers (drives, shares, injected failures, converted names).
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "CopyRunTable.h"
+#include "CopyWayTable.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "RecordingWindow.h"
@@ -39,6 +41,7 @@ Files Expected(Files before, const std::map<std::string, std::optional<std::stri
 // The shared table of whole runs, with the tree below C:\.
 std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:"); }
 INSTANTIATE_TEST_SUITE_P(Memory, CopyRunTable, ::testing::Values(&MakeMemTree));
+INSTANTIATE_TEST_SUITE_P(Memory, CopyWayTable, ::testing::Values(&MakeMemTree));
 
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {

@@ -35,7 +35,15 @@ struct MemFileSystem::Node {
     bool IsFolder() const { return (attributes & attr::kDirectory) != 0; }
     Node* Named(const std::string& exact) const;
     Node* NamedNoCase(const std::string& any) const;
+    // The entry of exactly that name, else the first one added that matches
+    // ignoring case.
+    Node* Lookup(const std::string& name) const {
+        Node* exact = Named(name);
+        return exact != nullptr ? exact : NamedNoCase(name);
+    }
     Node& Add(std::unique_ptr<Node> child);
+    // `by` takes the place of `child` in the order of enumeration.
+    void Replace(Node* child, std::unique_ptr<Node> by);
     std::unique_ptr<Node> Remove(Node* child);
 };
 
@@ -70,6 +78,21 @@ std::unique_ptr<MemFileSystem::Node> MemFileSystem::Node::Remove(Node* child) {
         }
     }
     return removed;
+}
+
+void MemFileSystem::Node::Replace(Node* child, std::unique_ptr<Node> by) {
+    ++changes;
+    Node* added = by.get();
+    byName.erase(child->name);
+    byName.emplace(added->name, added);
+    const std::string lower = ascii::LowerAll(child->name);
+    if (byLowerName[lower] == child) byLowerName[lower] = added;
+    for (auto& entry : children) {
+        if (entry.get() == child) {
+            entry = std::move(by);
+            break;
+        }
+    }
 }
 
 MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
@@ -117,7 +140,7 @@ MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
     }
     for (const std::string& name : path.names) {
         if (node == nullptr || !node->IsFolder()) return nullptr;
-        node = node->NamedNoCase(name);
+        node = node->Lookup(name);
     }
     return node;
 }
@@ -145,7 +168,7 @@ std::optional<MemFileSystem::Located> MemFileSystem::Locate(const Path& path) co
     for (std::size_t i = 0; i < path.names.size(); ++i) {
         if (at.node == nullptr || !at.node->IsFolder()) return std::nullopt;
         at.folder = at.node;
-        at.node = at.node->NamedNoCase(path.names[i]);
+        at.node = at.node->Lookup(path.names[i]);
         if (at.node != nullptr) at.stored.names[i] = at.node->name;
     }
     return at;
@@ -383,6 +406,20 @@ std::map<std::string, std::string> MemFileSystem::Files() const {
     return files;
 }
 
+std::optional<std::string> MemFileSystem::StoredName(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return std::nullopt;
+    return node->name;
+}
+
+std::optional<std::string> MemFileSystem::LinkOf(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr || node->linkTo.empty()) return std::nullopt;
+    return node->linkTo;
+}
+
 std::map<std::string, std::string> MemFileSystem::Links() const {
     std::map<std::string, std::string> links;
     EveryEntry([&](const std::string& path, const Node& node) {
@@ -603,11 +640,15 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
         if (destination.existing->held) return 5;
-        destination.folder->Remove(destination.existing);
     }
     std::unique_ptr<Node> moved = folder->Remove(file);
     moved->name = destination.name;
-    destination.folder->Add(std::move(moved));
+    if (destination.existing != nullptr) {
+        // The entry is replaced where it stands.
+        destination.folder->Replace(destination.existing, std::move(moved));
+    } else {
+        destination.folder->Add(std::move(moved));
+    }
     return 0;
 }
 

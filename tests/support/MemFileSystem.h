@@ -5,8 +5,10 @@
 //
 // Its behaviour follows the Win32 ANSI functions that Win32FileOps calls:
 // - Names are found ignoring ASCII letter case; entries keep the order in
-//   which they were added, so Alfa and alfa can stand side by side and the
-//   first one added wins a lookup.
+//   which they were added, so Alfa and alfa can stand side by side, as
+//   under Wine on Linux folders: a lookup takes the entry of exactly the
+//   name given, else the first one added that matches. A rename onto an
+//   entry replaces it where it stands in that order.
 // - Paths follow the rules of MemPaths.h, as GetFullPathName resolves them.
 // - Entering a folder makes its drive the current drive and remembers it as
 //   that drive's current directory. CurrentFolder() gives it in the letter
@@ -163,6 +165,10 @@ public:
     std::map<std::string, std::string> Files() const;
     // Every folder below a root: full paths with stored names.
     std::vector<std::string> Folders() const;
+    // The name of the entry at `path` as stored, and where it leads if it
+    // is a symbolic link (links not followed); nothing when there is none.
+    std::optional<std::string> StoredName(const std::string& path) const;
+    std::optional<std::string> LinkOf(const std::string& path) const;
     // Every symbolic link: full path with stored names -> where it leads.
     std::map<std::string, std::string> Links() const;
     // The changes to the entries of the folder at `path` so far.

@@ -145,6 +145,9 @@ MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
     return node;
 }
 
+// The system's code for links that lead to one another without end.
+constexpr std::uint32_t kLinkLoop = 1921;
+
 // An entry found by its path: the folder it is in (none for a root), the
 // entry itself (none when that folder holds no such name) and the path with
 // every name as stored.
@@ -174,14 +177,18 @@ std::optional<MemFileSystem::Located> MemFileSystem::Locate(const Path& path) co
     return at;
 }
 
-std::optional<MemFileSystem::Located> MemFileSystem::Followed(const Path& path, int depth) const {
+std::optional<MemFileSystem::Located> MemFileSystem::Followed(const Path& path, int depth, bool* loop) const {
     // As many links in a row as the system follows before it gives up.
     constexpr int kMostLinks = 31;
     const std::optional<Located> at = Locate(path);
     if (!at || at->node == nullptr || at->node->linkTo.empty()) return at;
-    const std::optional<Path> next = depth < kMostLinks ? Resolve(at->node->linkTo) : std::nullopt;
+    if (depth >= kMostLinks) {
+        if (loop != nullptr) *loop = true;
+        return std::nullopt;
+    }
+    const std::optional<Path> next = Resolve(at->node->linkTo);
     if (!next) return std::nullopt;
-    return Followed(*next, depth + 1);
+    return Followed(*next, depth + 1, loop);
 }
 
 MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
@@ -520,7 +527,9 @@ std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destinat
     if (failure != writeFailures_.end()) return failure->second;
     if (followLinks && existing != nullptr && !existing->linkTo.empty()) {
         // The file the link leads to, made where it is missing.
-        const std::optional<Located> final = Followed(*to);
+        bool loop = false;
+        const std::optional<Located> final = Followed(*to, 0, &loop);
+        if (loop) return kLinkLoop;
         if (!final || final->folder == nullptr || !final->folder->IsFolder()) return 3;
         if (final->node != nullptr && final->node->IsFolder()) return 5;
         destination = Destination{final->folder, final->node, final->stored.names.back(), mempath::Key(final->stored)};

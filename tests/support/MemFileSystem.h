@@ -37,7 +37,9 @@
 //   stays; a rename or a removal takes the link's own entry, and a rename
 //   onto a link replaces that entry. The listing shows a link with the bits
 //   it was set up with: none, as Wine shows a link to a file, or the
-//   reparse-point bit, as Windows does.
+//   reparse-point bit, as Windows does. A link that leads nowhere reads as
+//   no file (2), and the system's copy onto it makes the file it names;
+//   links that lead to one another without end give 1921.
 // - Hard links (AddHardLink): several names of one file, its bytes and its
 //   security; the system's copy onto one name writes the file all of them
 //   show, and a rename onto one name replaces that name alone. Attribute
@@ -220,7 +222,7 @@ private:
     template <typename Visit>
     void EveryEntry(Visit visit) const;
     std::optional<Located> Locate(const Path& path) const;
-    std::optional<Located> Followed(const Path& path, int depth = 0) const;
+    std::optional<Located> Followed(const Path& path, int depth = 0, bool* loop = nullptr) const;
     struct Injected {
         std::uint32_t code;
         std::uint32_t times;

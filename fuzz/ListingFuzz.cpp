@@ -24,17 +24,33 @@
 // - what the system is handed is exact: the listed folder in extended-length
 //   form, the name as listed and the extension without its trailing dots
 //   and blanks; every target lies directly in the listed folder;
-// - copies break part-way, renames and copies onto a name fail, and files of
-//   the temporary's name stand in the way; after every copy its target is
-//   either what it was or a whole copy of its source, and no temporary file
-//   is left but one that was there before. Only where the one-step
-//   replacement cannot be made (a target that the system's own copy treats
-//   in its own way, a file onto itself, the temporary's name taken or
-//   refused, a rename that fails) is the system's own copy used, which may
-//   leave what it always left;
+// - copies break part-way, renames and copies onto a name fail (for good or
+//   for some attempts), temporaries cannot be made, folders take no writes,
+//   and targets of every kind stand beside the subfolders: plain, stored in
+//   another letter case, symbolic links (to a file or to nothing, listed as
+//   reparse points or not), names of a file with other names, files with
+//   other rights, held by another program, read-only or hidden. After every
+//   copy its target is either what it was or a whole copy of its source,
+//   and only the ways in place (the system's own copy) may leave what that
+//   copy always left; a target that stood keeps its stored name, a link
+//   stays the link it was and leads where it led, its links and its rights
+//   stay, every name of a file shows the same bytes, and a new target has
+//   the rights a new file in the listed folder gets. The system's own copy
+//   is used for the ways in place alone, and no temporary is left in the
+//   run's folder;
+// - leftovers of runs stand in folders: stopped ones (temporaries, the file
+//   they held or not, a user's own file, a temporary that cannot be
+//   removed) and live ones (their file held). After the run no folder of
+//   the run is left; in the listed folder a stopped run's temporaries and
+//   held file are gone, and its folder once empty, while live ones and
+//   every user's file stay as they were;
+// - no folder changes its entries but the listed folder, the runs' folders
+//   in it, and a folder that a target's link leads into;
 // - the prefix, the extension and the last name agree with the plain
 //   versions below;
-// - no file but a target of a copy changes, and none disappears.
+// - no file but a target of a copy (or the file its link leads to, or
+//   another name of its file) changes, and none disappears but what a
+//   stopped run left.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -783,6 +799,16 @@ std::string FolderKey(const std::string& folder) {
     return key;
 }
 
+// The folder that holds `path` as the system reads it, in ordinary form and
+// ending in a backslash.
+std::string FolderAsRead(MemFileSystem& fs, const std::string& path) {
+    std::string parent;
+    if (!fs.FullPath(path + "\\..", parent)) return {};
+    parent = OrdinaryForm(parent);
+    if (parent.empty() || parent.back() != '\\') parent += '\\';
+    return parent;
+}
+
 // Whether the scenario took the writes of the folder away.
 bool Unwritable(const Scenario& s, const std::string& folder) {
     for (const std::string& denied : s.unwritable)
@@ -804,7 +830,10 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
                          const std::map<std::string, std::string>& before,
                          const std::map<std::string, std::uint64_t>& changesBefore,
                          const std::map<std::string, std::string>& linksBefore) {
-    const std::string listed = OrdinaryForm(exactFolder);
+    // The listed folder as the system reads the run's paths in it: a folder
+    // text that ends in a lone lead byte gets a backslash that the system
+    // reads as that character's trail byte.
+    const std::string listed = FolderAsRead(fs, exactFolder + "x");
     // What the copies may write: each target, the file its link leads to,
     // the other names of its file.
     std::vector<std::string> writable;
@@ -827,18 +856,10 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     std::vector<std::string> removable;
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameNoCase(folder.substr(0, folder.rfind('\\') + 1), listed)) continue;
+        if (!copied || left.live || !SameNoCase(FolderAsRead(fs, left.folder), listed)) continue;
         for (const std::string& path : left.ours) removable.push_back(path);
     }
     const std::map<std::string, std::string> after = fs.Files();
-    if (std::getenv("FUZZ_TRACE")) {
-        for (const auto& [p, c] : before) std::fprintf(stderr, "before %s\n", p.c_str());
-        for (const auto& [p, c] : after) std::fprintf(stderr, "after %s\n", p.c_str());
-        for (const auto& f : fs.Folders()) std::fprintf(stderr, "folder %s\n", f.c_str());
-        for (const auto& l : s.leftovers) std::fprintf(stderr, "leftover %s live %d ours %zu stay %zu\n", l.folder.c_str(), l.live, l.ours.size(), l.mayStay.size());
-        for (const auto& c : run.copies) std::fprintf(stderr, "copy %s -> %s %u %s\n", c.source.c_str(), c.target.c_str(), c.outcome.code, CopyWayOf(c.outcome.way).name);
-        std::fprintf(stderr, "listed %s\n", listed.c_str());
-    }
     for (const auto& [path, contents] : before) {
         if (after.count(path) == 1 || Listed(removable, path)) continue;
         // A file lost to a rename onto another letter case shows under the
@@ -857,8 +878,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     // writes keeps all.
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        const std::string parent = folder.substr(0, folder.rfind('\\') + 1);
-        if (!copied || left.live || !SameNoCase(parent, listed)) {
+        if (!copied || left.live || !SameNoCase(FolderAsRead(fs, left.folder), listed)) {
             Expect(fs.IsFolder(left.folder), "a live run's folder, or one in another folder, stays: " + folder);
             continue;
         }

@@ -869,8 +869,13 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     for (const auto& [path, contents] : after) {
         const auto old = before.find(path);
         if (old != before.end() && old->second == contents) continue;
+        // A link elsewhere that leads to a file written reads the new bytes.
+        const auto link = linksBefore.find(path);
         bool allowed = false;
-        for (const std::string& target : writable) allowed = allowed || SameNoCase(target, path);
+        for (const std::string& target : writable) {
+            allowed = allowed || SameNoCase(target, path) ||
+                      (link != linksBefore.end() && SameNoCase(target, OrdinaryForm(link->second)));
+        }
         Expect(allowed, "file changed or left that is no target: " + path);
     }
     // Dead leftovers: what a run makes there is gone unless its removal is

@@ -609,9 +609,12 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     const int leftovers = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < leftovers; ++i) {
         Leftover left;
-        left.folder = ExtendedForm(Join(Pick(in, folders), kWorkFolderName + std::to_string(in.ConsumeIntegralInRange(1, 3))));
-        // One scenario for each folder.
-        if (fs.IsFolder(left.folder)) continue;
+        const std::string name = kWorkFolderName + std::to_string(in.ConsumeIntegralInRange(1, 3));
+        left.folder = ExtendedForm(Join(Pick(in, folders), name));
+        // One scenario for each folder; and a folder named so, which a
+        // parent's name ending in a lead byte would swallow.
+        std::string read;
+        if (fs.IsFolder(left.folder) || !fs.FullPath(left.folder, read) || PlainLastName(read, s.dbcs) != name) continue;
         try {
             fs.AddFolder(left.folder, attr::kHidden);
             const int temporaries = in.ConsumeIntegralInRange(0, 2);

@@ -802,14 +802,18 @@ std::string FolderKey(const std::string& folder) {
     return key;
 }
 
-// The folder that holds `path` as the system reads it, in ordinary form and
-// ending in a backslash.
-std::string FolderAsRead(MemFileSystem& fs, const std::string& path) {
-    std::string parent;
-    if (!fs.FullPath(path + "\\..", parent)) return {};
-    parent = OrdinaryForm(parent);
-    if (parent.empty() || parent.back() != '\\') parent += '\\';
-    return parent;
+// The folder that holds `path` as the system reads it: in ordinary form,
+// ending in its separator, which in a double-byte code page is no trail
+// byte of a character.
+std::string ParentAsRead(const std::string& path, bool dbcs) {
+    const std::string ordinary = OrdinaryForm(path);
+    const auto chars = Characters(ordinary, dbcs);
+    std::size_t end = chars.size();
+    if (end > 0 && IsChar(ordinary, chars[end - 1], '\\')) --end;
+    for (std::size_t i = end; i-- > 0;) {
+        if (IsChar(ordinary, chars[i], '\\')) return ordinary.substr(0, chars[i].first + 1);
+    }
+    return {};
 }
 
 // Whether the scenario took the writes of the folder away.
@@ -836,7 +840,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     // The listed folder as the system reads the run's paths in it: a folder
     // text that ends in a lone lead byte gets a backslash that the system
     // reads as that character's trail byte.
-    const std::string listed = FolderAsRead(fs, exactFolder + "x");
+    const std::string listed = ParentAsRead(exactFolder + "x", s.dbcs);
     // What the copies may write: each target, the file its link leads to,
     // the other names of its file.
     std::vector<std::string> writable;
@@ -846,7 +850,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
         for (const auto& [link, pointsTo] : linksBefore) {
             if (!SameNoCase(link, OrdinaryForm(target))) continue;
             writable.push_back(OrdinaryForm(pointsTo));
-            linkFolders.push_back(OrdinaryForm(pointsTo).substr(0, OrdinaryForm(pointsTo).rfind('\\') + 1));
+            linkFolders.push_back(ParentAsRead(pointsTo, s.dbcs));
         }
         for (const LinkGroup& group : s.groups) {
             if (!Listed(group, target)) continue;
@@ -859,7 +863,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     std::vector<std::string> removable;
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameNoCase(FolderAsRead(fs, left.folder), listed)) continue;
+        if (!copied || left.live || !SameNoCase(ParentAsRead(left.folder, s.dbcs), listed)) continue;
         for (const std::string& path : left.ours) removable.push_back(path);
     }
     const std::map<std::string, std::string> after = fs.Files();
@@ -886,7 +890,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     // writes keeps all.
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameNoCase(FolderAsRead(fs, left.folder), listed)) {
+        if (!copied || left.live || !SameNoCase(ParentAsRead(left.folder, s.dbcs), listed)) {
             Expect(fs.IsFolder(left.folder), "a live run's folder, or one in another folder, stays: " + folder);
             continue;
         }

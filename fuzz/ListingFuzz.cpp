@@ -282,7 +282,9 @@ public:
                 Expect(after.identity.finalPath == before_.identity.finalPath, "a target leads where it led" + what);
                 Expect(after.identity.security == before_.identity.security, "a target keeps its rights" + what);
             }
-            constexpr std::uint32_t kBits = attr::kDirectory | attr::kReadOnly | attr::kReparsePoint;
+            // A folder stays a folder, a link a link; the read-only bit
+            // comes with the source's, as with the system's own copy.
+            constexpr std::uint32_t kBits = attr::kDirectory | attr::kReparsePoint;
             Expect((after.attributes & kBits) == (before_.attributes & kBits), "a target keeps what it is" + what);
         } else if (outcome.code == 0) {
             // A new target has the rights a new file in the listed folder gets.

@@ -860,8 +860,10 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
         }
     }
     // The leftovers the run removes: those in the listed folder, once it
-    // copies.
-    const bool copied = !run.copies.empty();
+    // copies. A folder text that ends in a lone lead byte gets a backslash
+    // that the system reads as its trail byte: the run's paths then name no
+    // folder of their own, and its listing shows no leftover.
+    const bool copied = !run.copies.empty() && SameNoCase(listed, OrdinaryForm(exactFolder));
     std::vector<std::string> removable;
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);

@@ -818,6 +818,15 @@ std::string ParentAsRead(const std::string& path, bool dbcs) {
     return {};
 }
 
+// Whether two paths name one folder, as the system finds them: two folders
+// may differ only in letter case.
+bool SameFolder(MemFileSystem& fs, const std::string& a, const std::string& b) {
+    FileIdentity first;
+    FileIdentity second;
+    return fs.Identify(ExtendedForm(OrdinaryForm(a)), first) && fs.Identify(ExtendedForm(OrdinaryForm(b)), second) &&
+           first.finalPath == second.finalPath;
+}
+
 // Whether the scenario took the writes of the folder away.
 bool Unwritable(const Scenario& s, const std::string& folder) {
     for (const std::string& denied : s.unwritable)
@@ -867,7 +876,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     std::vector<std::string> removable;
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameNoCase(ParentAsRead(left.folder, s.dbcs), listed)) continue;
+        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) continue;
         for (const std::string& path : left.ours) removable.push_back(path);
     }
     const std::map<std::string, std::string> after = fs.Files();
@@ -894,7 +903,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     // writes keeps all.
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameNoCase(ParentAsRead(left.folder, s.dbcs), listed)) {
+        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) {
             Expect(fs.IsFolder(left.folder), "a live run's folder, or one in another folder, stays: " + folder);
             continue;
         }
@@ -922,7 +931,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
         const auto now = changesAfter.find(folder);
         if (now == changesAfter.end() || now->second == count) continue;
         const std::string withBackslash = folder.back() == '\\' ? folder : folder + "\\";
-        bool allowed = SameNoCase(withBackslash, listed);
+        bool allowed = SameFolder(fs, withBackslash, listed);
         if (Inside(withBackslash, listed)) {
             const std::string first = withBackslash.substr(listed.size(), withBackslash.find('\\', listed.size()) - listed.size());
             allowed = allowed || IsWorkFolderName(first);

@@ -211,6 +211,20 @@ bool IsWorkFolderName(const std::string& name) {
     return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
+// The folder that holds `path` as the system reads it: in ordinary form,
+// ending in its separator, which in a double-byte code page is no trail
+// byte of a character.
+std::string ParentAsRead(const std::string& path, bool dbcs) {
+    const std::string ordinary = OrdinaryForm(path);
+    const auto chars = Characters(ordinary, dbcs);
+    std::size_t end = chars.size();
+    if (end > 0 && IsChar(ordinary, chars[end - 1], '\\')) --end;
+    for (std::size_t i = end; i-- > 0;) {
+        if (IsChar(ordinary, chars[i], '\\')) return ordinary.substr(0, chars[i].first + 1);
+    }
+    return {};
+}
+
 // What a copy must keep of its target, as the model tells it.
 struct TargetState {
     std::optional<std::string> contents;  // read through a link
@@ -239,8 +253,8 @@ using LinkGroup = std::vector<std::string>;
 // copies and the temporaries watched.
 class RunFileOps final : public ForwardingFileOps, public CopyObserver {
 public:
-    RunFileOps(MemFileSystem& fs, const std::vector<LinkGroup>& groups)
-        : ForwardingFileOps(fs), fs_(fs), groups_(groups) {}
+    RunFileOps(MemFileSystem& fs, const std::vector<LinkGroup>& groups, bool dbcs)
+        : ForwardingFileOps(fs), fs_(fs), groups_(groups), dbcs_(dbcs) {}
 
     void BeforeCopy(const std::string& source, const std::string& target) override {
         Expect(!inCopy_, "one copy at a time");
@@ -289,8 +303,8 @@ public:
         } else if (outcome.code == 0) {
             // A new target has the rights a new file in the listed folder gets.
             FileIdentity folder;
-            const std::string listed = target.substr(0, target.rfind('\\'));
-            Expect(fs_.Identify(listed, folder) && after.identified && after.identity.security == folder.security,
+            Expect(fs_.Identify(ExtendedForm(ParentAsRead(target, dbcs_)), folder) && after.identified &&
+                       after.identity.security == folder.security,
                    "a new target has a new file's rights" + what);
         }
         // Every name of a file shows the same bytes.
@@ -301,7 +315,7 @@ public:
         }
         // No temporary is left in the run's folders.
         std::vector<DirEntry> entries;
-        const std::string listed = target.substr(0, target.rfind('\\') + 1);
+        const std::string listed = ExtendedForm(ParentAsRead(target, dbcs_));
         if (fs_.ListEntries(listed + "*.*", entries)) {
             for (const DirEntry& entry : entries) {
                 if ((entry.attributes & attr::kDirectory) == 0 || !IsWorkFolderName(entry.name)) continue;
@@ -337,6 +351,7 @@ public:
 private:
     MemFileSystem& fs_;
     const std::vector<LinkGroup>& groups_;
+    bool dbcs_;
     bool inCopy_ = false;
     std::string source_;
     std::string target_;
@@ -711,7 +726,7 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
                          const std::map<std::string, std::string>& linksBefore);
 
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
-    RunFileOps run(fs, s.groups);
+    RunFileOps run(fs, s.groups, s.dbcs);
     const std::string folder = ShownFolder(s.folderText, fs);
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
@@ -802,20 +817,6 @@ std::string FolderKey(const std::string& folder) {
     std::string key = OrdinaryForm(folder);
     while (!key.empty() && key.back() == '\\') key.pop_back();
     return key;
-}
-
-// The folder that holds `path` as the system reads it: in ordinary form,
-// ending in its separator, which in a double-byte code page is no trail
-// byte of a character.
-std::string ParentAsRead(const std::string& path, bool dbcs) {
-    const std::string ordinary = OrdinaryForm(path);
-    const auto chars = Characters(ordinary, dbcs);
-    std::size_t end = chars.size();
-    if (end > 0 && IsChar(ordinary, chars[end - 1], '\\')) --end;
-    for (std::size_t i = end; i-- > 0;) {
-        if (IsChar(ordinary, chars[i], '\\')) return ordinary.substr(0, chars[i].first + 1);
-    }
-    return {};
 }
 
 // Whether two paths name one folder, as the system finds them: two folders

@@ -606,7 +606,14 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
                 if (!files.empty()) {
                     const std::string other = ExtendedForm(Pick(in, files));
                     fs.AddHardLink(target, other);
-                    s.groups.push_back(LinkGroup{other, target});
+                    // One group for all the names of one file.
+                    bool joined = false;
+                    for (LinkGroup& group : s.groups) {
+                        if (group.front() != other) continue;
+                        group.push_back(target);
+                        joined = true;
+                    }
+                    if (!joined) s.groups.push_back(LinkGroup{other, target});
                 }
                 break;
             case 5:

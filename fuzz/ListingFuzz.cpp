@@ -871,10 +871,14 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
             writable.push_back(OrdinaryForm(pointsTo));
             linkFolders.push_back(ParentAsRead(pointsTo, s.dbcs));
         }
-        for (const LinkGroup& group : s.groups) {
-            if (!Listed(group, target)) continue;
-            for (const std::string& name : group) writable.push_back(OrdinaryForm(name));
-        }
+    }
+    // Every name of a file written, whether a target or the file a link
+    // leads to.
+    for (const LinkGroup& group : s.groups) {
+        bool written = false;
+        for (const std::string& path : writable) written = written || Listed(group, path);
+        if (!written) continue;
+        for (const std::string& name : group) writable.push_back(OrdinaryForm(name));
     }
     // The leftovers the run removes: those in the listed folder, once it
     // copies. A folder text that ends in a lone lead byte gets a backslash

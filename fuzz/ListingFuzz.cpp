@@ -24,17 +24,33 @@
 // - what the system is handed is exact: the listed folder in extended-length
 //   form, the name as listed and the extension without its trailing dots
 //   and blanks; every target lies directly in the listed folder;
-// - copies break part-way, renames and copies onto a name fail, and files of
-//   the temporary's name stand in the way; after every copy its target is
-//   either what it was or a whole copy of its source, and no temporary file
-//   is left but one that was there before. Only where the one-step
-//   replacement cannot be made (a target that the system's own copy treats
-//   in its own way, a file onto itself, the temporary's name taken or
-//   refused, a rename that fails) is the system's own copy used, which may
-//   leave what it always left;
+// - copies break part-way, renames and copies onto a name fail (for good or
+//   for some attempts), temporaries cannot be made, folders take no writes,
+//   and targets of every kind stand beside the subfolders: plain, stored in
+//   another letter case, symbolic links (to a file or to nothing, listed as
+//   reparse points or not), names of a file with other names, files with
+//   other rights, held by another program, read-only or hidden. After every
+//   copy its target is either what it was or a whole copy of its source,
+//   and only the ways in place (the system's own copy) may leave what that
+//   copy always left; a target that stood keeps its stored name, a link
+//   stays the link it was and leads where it led, its links and its rights
+//   stay, every name of a file shows the same bytes, and a new target has
+//   the rights a new file in the listed folder gets. The system's own copy
+//   is used for the ways in place alone, and no temporary is left in the
+//   run's folder;
+// - leftovers of runs stand in folders: stopped ones (temporaries, the file
+//   they held or not, a user's own file, a temporary that cannot be
+//   removed) and live ones (their file held). After the run no folder of
+//   the run is left; in the listed folder a stopped run's temporaries and
+//   held file are gone, and its folder once empty, while live ones and
+//   every user's file stay as they were;
+// - no folder changes its entries but the listed folder, the runs' folders
+//   in it, and a folder that a target's link leads into;
 // - the prefix, the extension and the last name agree with the plain
 //   versions below;
-// - no file but a target of a copy changes, and none disappears.
+// - no file but a target of a copy (or the file its link leads to, or
+//   another name of its file) changes, and none disappears but what a
+//   stopped run left.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -42,6 +58,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -49,6 +66,8 @@
 
 #include "MemFileSystem.h"
 #include "RecordingFileOps.h"
+#include "copy/TargetCopy.h"
+#include "copy/WorkFolder.h"
 #include "copy/CopyRun.h"
 #include "copy/CopyWindow.h"
 #include "copy/Listing.h"
@@ -174,90 +193,168 @@ std::string ShownFolder(const std::string& text, MemFileSystem& fs) {
     return fs.FullPath(text, full) && !full.empty() ? full : text;
 }
 
-// One copy of a subfolder's file as the run asked for it.
+// One copy of a subfolder's file as the run made it.
 struct Copy {
     std::string source;
     std::string target;
-    std::uint32_t result = 0;
-    bool systemCopy = false;  // the system's own copy was used, source over target
+    CopyOutcome outcome;
 };
 
-// The in-memory file system as the run sees it: every copy of a subfolder's
-// file watched, the target and the temporary file compared before and after.
-class RunFileOps final : public ForwardingFileOps {
-public:
-    explicit RunFileOps(MemFileSystem& fs) : ForwardingFileOps(fs), fs_(fs) {}
+// A name that the run's own folder takes in the listed folder.
+bool IsWorkFolderName(const std::string& name) {
+    const std::string prefix = kWorkFolderName;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
 
-    std::uint32_t CopyKeepingTarget(const std::string& source, const std::string& target,
-                                    const std::string& temporary) override {
-        const std::optional<std::string> targetBefore = fs_.Contents(target);
-        const std::optional<std::string> sourceBefore = fs_.Contents(source);
-        const std::optional<std::string> temporaryBefore = fs_.Contents(temporary);
-        std::uint32_t bits = 0;
-        const bool targetThere = fs_.Attributes(target, bits);
-        std::uint32_t ignored = 0;
-        const bool temporaryThere = fs_.Attributes(temporary, ignored);
-        current_ = Copy{source, target, 0, false};
-        temporary_ = temporary;
-        toNew_.reset();
-        temporaryMade_ = false;
-        move_.reset();
-        current_.result = FileOps::CopyKeepingTarget(source, target, temporary);
-        const std::string what = " (" + source + " -> " + target + ")";
-
-        const std::optional<std::string> targetAfter = fs_.Contents(target);
-        if (current_.result == 0) {
-            Expect(sourceBefore && targetAfter == sourceBefore, "a copy made holds its whole source" + what);
-        } else if (!current_.systemCopy) {
-            Expect(targetAfter == targetBefore, "a failed copy leaves the target as it was" + what);
-        }
-        if (current_.systemCopy) {
-            const bool ownWay =
-                targetThere && (bits & (attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem)) != 0;
-            const bool itself = targetThere && SameNoCase(OrdinaryForm(source), OrdinaryForm(target));
-            const bool refused = toNew_ && (*toNew_ == 5 || *toNew_ == 19) && !temporaryMade_;
-            const bool renameFailed = toNew_ == 0u && move_ && *move_ != 0;
-            Expect(ownWay || itself || temporaryThere || refused || renameFailed,
-                   "the system's own copy only where no one-step replacement can be made" + what + ", temporary " +
-                       (toNew_ ? std::to_string(*toNew_) : "-") + (temporaryMade_ ? " made" : "") + ", rename " +
-                       (move_ ? std::to_string(*move_) : "-"));
-        }
-        if (temporaryBefore) {
-            Expect(fs_.Contents(temporary) == temporaryBefore, "a file of the temporary's name is left alone: " + temporary + what);
-        } else if (!temporaryThere) {
-            Expect(!fs_.Attributes(temporary, ignored), "no temporary file left: " + temporary);
-        }
-        copies.push_back(current_);
-        return current_.result;
+// The folder that holds `path` as the system reads it: in ordinary form,
+// ending in its separator, which in a double-byte code page is no trail
+// byte of a character.
+std::string ParentAsRead(const std::string& path, bool dbcs) {
+    const std::string ordinary = OrdinaryForm(path);
+    const auto chars = Characters(ordinary, dbcs);
+    std::size_t end = chars.size();
+    if (end > 0 && IsChar(ordinary, chars[end - 1], '\\')) --end;
+    for (std::size_t i = end; i-- > 0;) {
+        if (IsChar(ordinary, chars[i], '\\')) return ordinary.substr(0, chars[i].first + 1);
     }
+    return {};
+}
+
+// What a copy must keep of its target, as the model tells it.
+struct TargetState {
+    std::optional<std::string> contents;  // read through a link
+    std::optional<std::string> stored;    // the entry's name as stored
+    std::optional<std::string> link;      // where the entry leads
+    bool identified = false;
+    FileIdentity identity;
+    std::uint32_t attributes = 0;
+};
+
+TargetState StateOf(MemFileSystem& fs, const std::string& path) {
+    TargetState state;
+    state.contents = fs.Contents(path);
+    state.stored = fs.StoredName(path);
+    state.link = fs.LinkOf(path);
+    state.identified = fs.Identify(path, state.identity);
+    fs.Attributes(path, state.attributes);
+    return state;
+}
+
+// The names of one file, as the scenario made them.
+using LinkGroup = std::vector<std::string>;
+
+// The in-memory file system as the run sees it, and the observer of its
+// copies: every copy's target compared before and after, the system's own
+// copies and the temporaries watched.
+class RunFileOps final : public ForwardingFileOps, public CopyObserver {
+public:
+    RunFileOps(MemFileSystem& fs, const std::vector<LinkGroup>& groups, bool dbcs)
+        : ForwardingFileOps(fs), fs_(fs), groups_(groups), dbcs_(dbcs) {}
+
+    void BeforeCopy(const std::string& source, const std::string& target) override {
+        Expect(!inCopy_, "one copy at a time");
+        inCopy_ = true;
+        source_ = source;
+        target_ = target;
+        systemCopies_ = 0;
+        before_ = StateOf(fs_, target);
+        sourceBefore_ = fs_.Contents(source);
+    }
+
+    void AfterCopy(const std::string& source, const std::string& target, const CopyOutcome& outcome) override {
+        Expect(inCopy_ && source == source_ && target == target_, "the copy told after is the one told before");
+        inCopy_ = false;
+        const CopyWayRow& way = CopyWayOf(outcome.way);
+        const std::string what = std::string(" (") + way.name + ", code " + std::to_string(outcome.code) + ": " +
+                                 source + " -> " + target + ")";
+        const TargetState after = StateOf(fs_, target);
+        // The system's own copy for the in-place ways alone, once.
+        Expect(systemCopies_ == (way.inPlace ? 1u : 0u), "the system's own copy only for a way in place" + what);
+        if (!way.inPlace) {
+            Expect((outcome.code == 0) == (outcome.way != CopyWay::kNotCopied), "a copy not in place succeeds" + what);
+        }
+        // The target holds its old bytes or a whole copy of its source; only
+        // the system's own copy may leave what it always left.
+        if (outcome.code == 0) {
+            Expect(sourceBefore_ && after.contents == sourceBefore_, "a copy made holds its whole source" + what);
+        } else if (!way.inPlace) {
+            Expect(after.contents == before_.contents, "a failed copy leaves the target as it was" + what);
+        }
+        if (before_.stored) {
+            // The same entry: its stored name, where it leads, its links and
+            // its rights.
+            Expect(after.stored == before_.stored, "a replaced target keeps its stored name " + *before_.stored + what);
+            Expect(after.link == before_.link, "a link stays the link it was" + what);
+            if (before_.identified) {
+                Expect(after.identified && after.identity.links == before_.identity.links,
+                       "a target keeps its links" + what);
+                Expect(after.identity.finalPath == before_.identity.finalPath, "a target leads where it led" + what);
+                Expect(after.identity.security == before_.identity.security, "a target keeps its rights" + what);
+            }
+            // A folder stays a folder, a link a link; the read-only bit
+            // comes with the source's, as with the system's own copy.
+            constexpr std::uint32_t kBits = attr::kDirectory | attr::kReparsePoint;
+            Expect((after.attributes & kBits) == (before_.attributes & kBits), "a target keeps what it is" + what);
+        } else if (outcome.code == 0) {
+            // A new target has the rights a new file in the listed folder gets.
+            FileIdentity folder;
+            Expect(fs_.Identify(ExtendedForm(ParentAsRead(target, dbcs_)), folder) && after.identified &&
+                       after.identity.security == folder.security,
+                   "a new target has a new file's rights" + what);
+        }
+        // Every name of a file shows the same bytes.
+        for (const LinkGroup& group : groups_) {
+            const std::optional<std::string> first = fs_.Contents(group.front());
+            for (const std::string& name : group)
+                Expect(fs_.Contents(name) == first, "hard-linked names show one file: " + name + what);
+        }
+        // No temporary is left in the run's folders.
+        std::vector<DirEntry> entries;
+        const std::string listed = ExtendedForm(ParentAsRead(target, dbcs_));
+        if (fs_.ListEntries(listed + "*.*", entries)) {
+            for (const DirEntry& entry : entries) {
+                if ((entry.attributes & attr::kDirectory) == 0 || !IsWorkFolderName(entry.name)) continue;
+                if (!madeFolders_.count(listed + entry.name)) continue;
+                std::vector<DirEntry> inside;
+                fs_.ListEntries(listed + entry.name + "\\*.*", inside);
+                for (const DirEntry& file : inside) {
+                    Expect(file.name == "." || file.name == ".." || file.name == kHoldName,
+                           "no temporary left: " + entry.name + "\\" + file.name + what);
+                }
+            }
+        }
+        copies.push_back(Copy{source, target, outcome});
+        if (outcome.code == 0 || way.inPlace) written.push_back(target);
+    }
+
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
-        if (source == current_.source && target == current_.target) current_.systemCopy = true;
+        Expect(inCopy_ && source == source_ && target == target_, "the system's own copy only of a subfolder's file onto its target: " + source + " -> " + target);
+        ++systemCopies_;
         return ForwardingFileOps::CopyReplacing(source, target);
     }
-    std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override {
-        const std::uint32_t result = ForwardingFileOps::CopyToNewFile(source, target);
-        if (target == temporary_) {
-            toNew_ = result;
-            std::uint32_t ignored = 0;
-            temporaryMade_ = fs_.Attributes(target, ignored);
-        }
-        return result;
-    }
-    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
-        const std::uint32_t result = ForwardingFileOps::MoveReplacing(from, to);
-        if (from == temporary_ && to == current_.target) move_ = result;
-        return result;
+    std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override {
+        const std::uint32_t made = ForwardingFileOps::MakeFolder(path, attributes);
+        if (made == 0) madeFolders_.insert(path);
+        return made;
     }
 
     std::vector<Copy> copies;
+    // The targets that a copy wrote, or that the system's own copy met.
+    std::vector<std::string> written;
+    const std::set<std::string>& MadeFolders() const { return madeFolders_; }
 
 private:
     MemFileSystem& fs_;
-    Copy current_;
-    std::string temporary_;
-    std::optional<std::uint32_t> toNew_;
-    bool temporaryMade_ = false;
-    std::optional<std::uint32_t> move_;
+    const std::vector<LinkGroup>& groups_;
+    bool dbcs_;
+    bool inCopy_ = false;
+    std::string source_;
+    std::string target_;
+    unsigned systemCopies_ = 0;
+    TargetState before_;
+    std::optional<std::string> sourceBefore_;
+    std::set<std::string> madeFolders_;
 };
 
 // ---- the window the run writes to: what it would show at the end
@@ -329,12 +426,36 @@ std::string Join(const std::string& folder, const std::string& name) {
     return (!folder.empty() && folder.back() == '\\' ? folder : folder + "\\") + name;
 }
 
+// A run's folder that the scenario leaves in a folder, as a stopped run or
+// a live one leaves it; paths in extended-length form.
+struct Leftover {
+    std::string folder;
+    bool live = false;  // its file held, as by a run that goes on
+    std::vector<std::string> ours;  // what a run makes there: temporaries, the held file
+    std::vector<std::string> mayStay;  // whose removal is refused
+};
+
 struct Scenario {
     bool dbcs = false;
     char rendered = 0;  // what '~' in a stored name is handed out as, or 0
     std::string folderText;
     std::string fileName;
+    std::vector<LinkGroup> groups;  // names of one file, extended-length form
+    std::vector<Leftover> leftovers;
+    std::vector<std::string> unwritable;  // folders that take no new entry, extended-length form
 };
+
+// ASCII letters in the other case.
+std::string OtherCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return text;
+}
 
 template <typename T>
 const T& Pick(FuzzedDataProvider& in, const std::vector<T>& items) {
@@ -427,6 +548,7 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
             if (!in.ConsumeBool()) continue;
             try {
                 fs.AddFile(ExtendedForm(Join(folder, s.fileName)), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+                files.push_back(Join(folder, s.fileName));
             } catch (const std::invalid_argument&) {
             }
         }
@@ -440,11 +562,114 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
             switch (in.ConsumeIntegralInRange(0, 4)) {
             case 0: fs.BreakCopiesFrom(Join(folder, s.fileName), code); break;
             case 1: fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
-            case 2: fs.FailCopiesTo(Join(folder, kTemporaryName), code); break;
+            case 2:
+                fs.FailCopiesTo(Join(folder, kWorkFolderName + std::string("1\\1") + kTemporaryExtension), code);
+                break;
             case 3: fs.FailCopiesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
             default:
-                fs.AddFile(Join(folder, kTemporaryName), RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+                // A lock that lasts some attempts, or for good.
+                fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code,
+                               in.ConsumeBool() ? MemFileSystem::kAlways : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
                 break;
+            }
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    // Targets of every kind beside the subfolders: plain, stored in another
+    // letter case, a link (listed as a reparse point or not, leading to a
+    // file or nowhere), a name of a file with others, other rights, held by
+    // another program, read-only or hidden.
+    const std::string extension = WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs));
+    const std::vector<std::string> subfolders(folders.begin() + 3, folders.end());
+    for (const std::string& folder : subfolders) {
+        const std::string target = ExtendedForm(folder + extension);
+        const std::string bytes = RandomText(in, kNameBytes, sizeof kNameBytes, 4);
+        try {
+            switch (in.ConsumeIntegralInRange(0, 11)) {
+            case 0: fs.AddFile(target, bytes); break;
+            case 1: {
+                const std::size_t slash = target.rfind('\\');
+                fs.AddFile(target.substr(0, slash + 1) + OtherCase(target.substr(slash + 1)), bytes);
+                break;
+            }
+            case 2:
+                if (!files.empty()) {
+                    fs.AddLink(target, ExtendedForm(Pick(in, files)), in.ConsumeBool() ? attr::kReparsePoint : 0);
+                }
+                break;
+            case 3: fs.AddLink(target, ExtendedForm(Join(Pick(in, folders), "falta" + extension))); break;
+            case 4:
+                if (!files.empty()) {
+                    const std::string other = ExtendedForm(Pick(in, files));
+                    fs.AddHardLink(target, other);
+                    // One group for all the names of one file.
+                    bool joined = false;
+                    for (LinkGroup& group : s.groups) {
+                        if (group.front() != other) continue;
+                        group.push_back(target);
+                        joined = true;
+                    }
+                    if (!joined) s.groups.push_back(LinkGroup{other, target});
+                }
+                break;
+            case 5:
+                fs.AddFile(target, bytes);
+                fs.SetSecurity(target, "otros derechos");
+                break;
+            case 6: fs.AddFile(target, bytes); fs.Hold(target); break;
+            case 7: fs.AddFile(target, bytes, in.ConsumeBool() ? MemFileSystem::kReadOnly : attr::kHidden); break;
+            default: break;
+            }
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    // Folders of runs: stopped ones with their temporaries, the file they
+    // held or not, a user's own file, a temporary that cannot be removed;
+    // live ones, whose file is held.
+    const int leftovers = in.ConsumeIntegralInRange(0, 3);
+    for (int i = 0; i < leftovers; ++i) {
+        Leftover left;
+        const std::string name = kWorkFolderName + std::to_string(in.ConsumeIntegralInRange(1, 3));
+        left.folder = ExtendedForm(Join(Pick(in, folders), name));
+        // One scenario for each folder; and a folder named so, which a
+        // parent's name ending in a lead byte would swallow.
+        std::string read;
+        if (fs.IsFolder(left.folder) || !fs.FullPath(left.folder, read) || PlainLastName(read, s.dbcs) != name) continue;
+        try {
+            fs.AddFolder(left.folder, attr::kHidden);
+            const int temporaries = in.ConsumeIntegralInRange(0, 2);
+            for (int t = 0; t < temporaries; ++t) {
+                const std::string temporary =
+                    left.folder + "\\" + std::to_string(in.ConsumeIntegralInRange(1, 12)) + kTemporaryExtension;
+                fs.AddFile(temporary, RandomText(in, kNameBytes, sizeof kNameBytes, 4));
+                left.ours.push_back(temporary);
+                if (in.ConsumeIntegralInRange(0, 3) == 0) {
+                    fs.FailRemovesOf(temporary, in.ConsumeBool() ? 5 : 32,
+                                     in.ConsumeBool() ? MemFileSystem::kAlways : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
+                    left.mayStay.push_back(temporary);
+                }
+            }
+            if (in.ConsumeBool()) {
+                fs.AddFile(left.folder + "\\" + kHoldName);
+                left.ours.push_back(left.folder + "\\" + kHoldName);
+                left.live = in.ConsumeBool();
+                if (left.live) fs.Hold(left.folder + "\\" + kHoldName);
+            }
+            if (in.ConsumeIntegralInRange(0, 3) == 0) fs.AddFile(left.folder + "\\notas.tmp.txt", "del usuario");
+            s.leftovers.push_back(left);
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    // Rights and writes of folders.
+    const int folderFaults = in.ConsumeIntegralInRange(0, 2);
+    for (int i = 0; i < folderFaults; ++i) {
+        const std::string folder = ExtendedForm(Pick(in, folders));
+        try {
+            if (in.ConsumeBool()) {
+                fs.SetSecurity(folder, "carpeta " + std::to_string(i));
+            } else {
+                fs.DenyWrites(folder);
+                s.unwritable.push_back(folder);
             }
         } catch (const std::invalid_argument&) {
         }
@@ -498,8 +723,13 @@ void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
     }
 }
 
+void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps& run, const std::string& exactFolder,
+                         const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::uint64_t>& changesBefore,
+                         const std::map<std::string, std::string>& linksBefore);
+
 void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
-    RunFileOps run(fs);
+    RunFileOps run(fs, s.groups, s.dbcs);
     const std::string folder = ShownFolder(s.folderText, fs);
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
@@ -510,11 +740,13 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     const std::string exactFolder = ExtendedForm(full);
     const std::string exactExtension = WithoutTrailingDotsAndBlanks(extension);
     const std::map<std::string, std::string> before = fs.Files();
+    const std::map<std::string, std::uint64_t> changesBefore = fs.FolderChanges();
+    const std::map<std::string, std::string> linksBefore = fs.Links();
 
     DisplayWindow window(s.folderText, s.fileName);
     bool refused = false;
     try {
-        RunCopy(window, run);
+        RunCopy(window, run, &run);
     } catch (const EInvalidOperation&) {
         refused = true;
     }
@@ -548,6 +780,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         }
         Expect(next < copies.size(), "a copy for a plain name");
         const Copy& copy = copies[next++];
+        const std::uint32_t result = copy.outcome.code;
         // Every target lies directly in the listed folder.
         Expect(copy.target.compare(0, exactFolder.size(), exactFolder) == 0 &&
                    !HoldsBackslash(copy.target.substr(exactFolder.size()), s.dbcs),
@@ -558,12 +791,12 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         if (IsPlainName(s.fileName, s.dbcs) && !s.fileName.empty() &&
             WithoutTrailingDotsAndBlanks(s.fileName) == s.fileName)
             Expect(copy.source == exactFolder + names[i] + "\\" + s.fileName, "exact source " + copy.source);
-        if (copy.result == 0) {
+        if (result == 0) {
             ++copied;
             Expect(window.lines[i] == "Copiado: " + head, "line " + window.lines[i]);
         } else {
             ++failed;
-            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(copy.result)),
+            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(result)),
                    "line " + window.lines[i]);
         }
     }
@@ -574,20 +807,145 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     Expect(window.panels[1] == "Copia finalizada", "last action panel");
     Expect(window.max == static_cast<int>(n) - 1 && window.position == window.max, "progress at its end");
 
-    // Only targets of copies made, and those the system's own copy met, may
-    // change; nothing disappears, and no file is left that was not there.
-    std::vector<std::string> written;
-    for (const Copy& copy : copies) {
-        if (copy.result == 0 || copy.systemCopy) written.push_back(OrdinaryForm(copy.target));
+    CheckWhatTheRunLeft(s, fs, run, exactFolder, before, changesBefore, linksBefore);
+}
+
+// Whether `path` lies in `folder` (ending in a backslash), letter case ignored.
+bool Inside(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && SameNoCase(path.substr(0, folder.size()), folder);
+}
+
+// A folder's path without its trailing backslash, in ordinary form.
+std::string FolderKey(const std::string& folder) {
+    std::string key = OrdinaryForm(folder);
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return key;
+}
+
+// Whether two paths name one folder, as the system finds them: two folders
+// may differ only in letter case.
+bool SameFolder(MemFileSystem& fs, const std::string& a, const std::string& b) {
+    FileIdentity first;
+    FileIdentity second;
+    return fs.Identify(ExtendedForm(OrdinaryForm(a)), first) && fs.Identify(ExtendedForm(OrdinaryForm(b)), second) &&
+           first.finalPath == second.finalPath;
+}
+
+// Whether the scenario took the writes of the folder away.
+bool Unwritable(const Scenario& s, const std::string& folder) {
+    for (const std::string& denied : s.unwritable)
+        if (SameNoCase(FolderKey(denied), FolderKey(folder))) return true;
+    return false;
+}
+
+bool Listed(const std::vector<std::string>& paths, const std::string& path) {
+    for (const std::string& p : paths)
+        if (SameNoCase(OrdinaryForm(p), OrdinaryForm(path))) return true;
+    return false;
+}
+
+// After the run: only its targets changed (and the files their links lead
+// to and the other names of their files), nothing of the run is left, dead
+// leftovers in the listed folder are gone and live ones untouched, and no
+// folder but the listed one and the runs' own was written.
+void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps& run, const std::string& exactFolder,
+                         const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::uint64_t>& changesBefore,
+                         const std::map<std::string, std::string>& linksBefore) {
+    // The listed folder as the system reads the run's paths in it: a folder
+    // text that ends in a lone lead byte gets a backslash that the system
+    // reads as that character's trail byte.
+    const std::string listed = ParentAsRead(exactFolder + "x", s.dbcs);
+    // What the copies may write: each target, the file its link leads to,
+    // the other names of its file.
+    std::vector<std::string> writable;
+    std::vector<std::string> linkFolders;
+    for (const std::string& target : run.written) {
+        writable.push_back(OrdinaryForm(target));
+        for (const auto& [link, pointsTo] : linksBefore) {
+            if (!SameNoCase(link, OrdinaryForm(target))) continue;
+            writable.push_back(OrdinaryForm(pointsTo));
+            linkFolders.push_back(ParentAsRead(pointsTo, s.dbcs));
+        }
+    }
+    // Every name of a file written, whether a target or the file a link
+    // leads to.
+    for (const LinkGroup& group : s.groups) {
+        bool written = false;
+        for (const std::string& path : writable) written = written || Listed(group, path);
+        if (!written) continue;
+        for (const std::string& name : group) writable.push_back(OrdinaryForm(name));
+    }
+    // The leftovers the run removes: those in the listed folder, once it
+    // copies. A folder text that ends in a lone lead byte gets a backslash
+    // that the system reads as its trail byte: the run's paths then name no
+    // folder of their own, and its listing shows no leftover.
+    const bool copied = !run.copies.empty() && SameNoCase(listed, OrdinaryForm(exactFolder));
+    std::vector<std::string> removable;
+    for (const Leftover& left : s.leftovers) {
+        const std::string folder = OrdinaryForm(left.folder);
+        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) continue;
+        for (const std::string& path : left.ours) removable.push_back(path);
     }
     const std::map<std::string, std::string> after = fs.Files();
-    for (const auto& [path, contents] : before) Expect(after.count(path) == 1, "file lost: " + path);
+    for (const auto& [path, contents] : before) {
+        if (after.count(path) == 1 || Listed(removable, path)) continue;
+        // A file lost to a rename onto another letter case shows under the
+        // name given.
+        Broken("file lost: " + path);
+    }
     for (const auto& [path, contents] : after) {
         const auto old = before.find(path);
         if (old != before.end() && old->second == contents) continue;
+        // A link elsewhere that leads to a file written reads the new bytes.
+        const auto link = linksBefore.find(path);
         bool allowed = false;
-        for (const std::string& target : written) allowed = allowed || SameNoCase(target, path);
+        for (const std::string& target : writable) {
+            allowed = allowed || SameNoCase(target, path) ||
+                      (link != linksBefore.end() && SameNoCase(target, OrdinaryForm(link->second)));
+        }
         Expect(allowed, "file changed or left that is no target: " + path);
+    }
+    // Dead leftovers: what a run makes there is gone unless its removal is
+    // refused, and the folder with it once empty; a folder that takes no
+    // writes keeps all.
+    for (const Leftover& left : s.leftovers) {
+        const std::string folder = OrdinaryForm(left.folder);
+        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) {
+            Expect(fs.IsFolder(left.folder), "a live run's folder, or one in another folder, stays: " + folder);
+            continue;
+        }
+        const bool frozen = Unwritable(s, left.folder);
+        bool stays = false;
+        for (const std::string& path : left.ours) {
+            const bool there = fs.Contents(path).has_value();
+            Expect(!there || frozen || Listed(left.mayStay, path), "a dead run's file is removed: " + path);
+            stays = stays || there;
+        }
+        std::vector<DirEntry> inside;
+        const bool empty = !fs.ListEntries(left.folder + "\\*.*", inside) || inside.size() <= 2;
+        if (fs.IsFolder(left.folder) && empty && !stays)
+            Expect(Unwritable(s, exactFolder), "an emptied leftover is removed: " + folder);
+    }
+    // No folder of the run is left: any new folder of that name in the
+    // listed folder.
+    for (const std::string& made : run.MadeFolders()) {
+        Expect(!fs.IsFolder(made) || Unwritable(s, exactFolder), "the run's folder is removed: " + made);
+    }
+    // No folder was written but the listed one, the runs' folders in it, and
+    // those a link of a target leads into.
+    const std::map<std::string, std::uint64_t> changesAfter = fs.FolderChanges();
+    for (const auto& [folder, count] : changesBefore) {
+        const auto now = changesAfter.find(folder);
+        if (now == changesAfter.end() || now->second == count) continue;
+        const std::string withBackslash = folder.back() == '\\' ? folder : folder + "\\";
+        bool allowed = SameFolder(fs, withBackslash, listed);
+        if (Inside(withBackslash, listed)) {
+            const std::string first = withBackslash.substr(listed.size(), withBackslash.find('\\', listed.size()) - listed.size());
+            allowed = allowed || IsWorkFolderName(first);
+        }
+        for (const std::string& linked : linkFolders) allowed = allowed || SameNoCase(withBackslash, linked);
+        Expect(allowed, "a folder that holds no target was written: " + folder);
     }
 }
 

@@ -32,6 +32,24 @@ public:
     // The folder can neither be entered nor listed; false when this system
     // offers no way to do that.
     virtual bool Lock(const std::string& relative) = 0;
+    // No entry of the folder can be added, removed or renamed from now on,
+    // as in a folder the user may read but not write; false when this
+    // system offers no way to do that.
+    virtual bool DenyWrites(const std::string& relative) = 0;
+    // Another name `relative` of the tree's file `existing`: a hard link.
+    virtual void HardLink(const std::string& relative, const std::string& existing) = 0;
+    // A symbolic link `relative` that leads to the tree's file `pointsTo`;
+    // false when this system makes none here.
+    virtual bool SymbolicLink(const std::string& relative, const std::string& pointsTo) = 0;
+    // The file gets rights other than a new file in its folder gets: only
+    // its owner may use it.
+    virtual void OtherRights(const std::string& relative) = 0;
+    // What a write of the folder changes: its entries, and its last-write
+    // time (on real files) or its count of changes (in memory).
+    virtual std::string FolderState(const std::string& relative) = 0;
+    // Whether a rename onto a name that stands in another letter case keeps
+    // the stored name, as Wine does; Windows gives the entry the name given.
+    virtual bool RenameKeepsStoredCase() = 0;
     // Every file and folder below the root by its relative path: a file
     // with its bytes, a folder with kFolderEntry.
     virtual std::map<std::string, std::string> Files() = 0;

@@ -5,13 +5,13 @@
 // output where they are skipped.
 #include "CopyRunTable.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MemContractTree.h"
 #include "RecordingWindow.h"
+#include "TableRows.h"
 #include "copy/CopyRun.h"
 #include "rtl/Exceptions.h"
 
@@ -36,27 +36,6 @@ Lines Expand(const Lines& lines, const std::string& root) {
     Lines expanded;
     for (const std::string& line : lines) expanded.push_back(Expand(line, root));
     return expanded;
-}
-
-// The in-memory file system behind the tree, or null on real files.
-MemFileSystem* Mem(ContractTree& tree) {
-    auto* mem = dynamic_cast<MemContractTree*>(&tree);
-    return mem != nullptr ? &mem->Mem() : nullptr;
-}
-
-// Enough bytes that a copy is seen to be whole.
-std::string Big(const std::string& seed) {
-    std::string bytes;
-    for (int i = 0; bytes.size() < 300000; ++i) bytes += seed + static_cast<char>(i % 256);
-    return bytes;
-}
-
-// A row this file system cannot show is named in the output, so that a row
-// that never runs anywhere shows.
-void SaySkipped(const char* what) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::printf("[ SKIPPED  ] %s.%s, row \"%s\": this file system cannot show it\n", test->test_suite_name(),
-                test->name(), what);
 }
 
 struct WholeRun {
@@ -132,7 +111,7 @@ const WholeRun kRuns[] = {
      "@\\datos"},
     {"a locked target, a missing file and a code without text",
      [](ContractTree& t) {
-         MemFileSystem* mem = Mem(t);
+         MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;  // no code without text on real files
          t.File("datos\\2023\\acta.pdf", "pdf 2023");
          t.File("datos\\2024\\acta.pdf", "pdf 2024");
@@ -278,14 +257,14 @@ const Stop kStops[] = {
      "@\\cerrada"},
     {"a folder that can be entered but not listed",
      [](ContractTree& t) {
-         MemFileSystem* mem = Mem(t);
+         MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
          t.File("muda\\m1\\acta.pdf", "m");
          mem->DenyList(t.Path("muda"));
          return true;
      },
      "@\\muda"},
-    {"a server without share", [](ContractTree& t) { return Mem(t) != nullptr; }, "\\\\srv"},
+    {"a server without share", [](ContractTree& t) { return MemOf(t) != nullptr; }, "\\\\srv"},
 };
 
 TEST_P(CopyRunTable, EachRunCallsTheWindowAndCopiesInThisExactOrder) {
@@ -293,7 +272,7 @@ TEST_P(CopyRunTable, EachRunCallsTheWindowAndCopiesInThisExactOrder) {
         SCOPED_TRACE(run.what);
         const std::unique_ptr<ContractTree> tree = GetParam()();
         if (!run.build(*tree)) {
-            SaySkipped(run.what);
+            SayRowSkipped(run.what);
             continue;
         }
         const std::string root = tree->Root();
@@ -330,7 +309,7 @@ TEST_P(CopyRunTable, WithoutSubfoldersEachPressStopsAtTheRangeAndTouchesNothing)
         SCOPED_TRACE(stop.what);
         const std::unique_ptr<ContractTree> tree = GetParam()();
         if (!stop.build(*tree)) {
-            SaySkipped(stop.what);
+            SayRowSkipped(stop.what);
             continue;
         }
         const std::string root = tree->Root();

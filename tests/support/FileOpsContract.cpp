@@ -1,7 +1,9 @@
 // The table of FileOps cases that every backend must pass: entering folders
 // and the current directory, full paths, listing entries with their
-// attributes, IsFile, the codes of copies, error texts, the comparison and
-// the sort keys, names equal but for letter case, and the lead bytes.
+// attributes, IsFile, the codes of copies and renames, folders made and
+// removed, held files, what Identify tells of links, final paths and
+// rights, error texts, the comparison and the sort keys, names equal but for
+// letter case, and the lead bytes.
 #include "FileOpsContract.h"
 
 #include <algorithm>
@@ -408,6 +410,229 @@ TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
     expected.erase("nuevo.tmp");
     expected.erase("ro. ");
     EXPECT_EQ(tree->Files(), expected);
+}
+
+TEST_P(FileOpsContract, HardLinkedNamesAreOneFileUntilARenameSplitsOneOff) {
+    tree->File("sub\\acta.pdf", "nueva");
+    tree->File("uno.pdf", "vieja");
+    tree->HardLink("dos.pdf", "uno.pdf");
+    tree->File("otro.tmp", "otra");
+    const std::map<std::string, std::string> before = tree->Files();
+    const auto links = [&](const std::string& relative) {
+        FileIdentity identity;
+        EXPECT_TRUE(Fs().Identify(Exact(*tree, relative), identity)) << relative;
+        return identity.links;
+    };
+    EXPECT_EQ(links("uno.pdf"), 2u);
+    EXPECT_EQ(links("dos.pdf"), 2u);
+    EXPECT_EQ(links("sub\\acta.pdf"), 1u);
+    // A copy from one name onto the other is a copy onto itself.
+    EXPECT_EQ(Fs().CopyReplacing(Exact(*tree, "uno.pdf"), Exact(*tree, "dos.pdf")), code::kSharingViolation);
+    // The system's copy onto one name writes the file both names show.
+    EXPECT_EQ(Fs().CopyReplacing(Exact(*tree, "sub\\acta.pdf"), Exact(*tree, "dos.pdf")), 0u);
+    std::map<std::string, std::string> expected = before;
+    expected["uno.pdf"] = "nueva";
+    expected["dos.pdf"] = "nueva";
+    EXPECT_EQ(tree->Files(), expected);
+    EXPECT_EQ(links("dos.pdf"), 2u);
+    // A rename onto one name replaces that name alone.
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "uno.pdf")), 0u);
+    expected["uno.pdf"] = "otra";
+    expected.erase("otro.tmp");
+    EXPECT_EQ(tree->Files(), expected);
+    EXPECT_EQ(links("uno.pdf"), 1u);
+    EXPECT_EQ(links("dos.pdf"), 1u);
+}
+
+TEST_P(FileOpsContract, ARenameOntoAnotherLetterCaseAndTheSystemsCopyOntoIt) {
+    tree->File("ACTA2023.PDF", "vieja");
+    tree->File("BORRADOR.PDF", "vieja b");
+    tree->File("nuevo.tmp", "nueva");
+    tree->File("fuente.pdf", "fuente");
+    const std::map<std::string, std::string> before = tree->Files();
+    EXPECT_EQ(Fs().CopyToNewFile(Exact(*tree, "fuente.pdf"), Exact(*tree, "acta2023.pdf")), code::kFileExists);
+    EXPECT_EQ(Fs().MoveToNewName(Exact(*tree, "nuevo.tmp"), Exact(*tree, "Acta2023.pdf")), code::kAlreadyExists);
+    EXPECT_EQ(tree->Files(), before) << "nothing replaced";
+    // The system's copy writes into the entry, which keeps its stored name.
+    EXPECT_EQ(Fs().CopyReplacing(Exact(*tree, "fuente.pdf"), Exact(*tree, "Borrador.pdf")), 0u);
+    // A rename replaces the entry: Windows gives it the name given, Wine
+    // keeps the stored one.
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "Acta2023.pdf")), 0u);
+    const std::string renamed = tree->RenameKeepsStoredCase() ? "ACTA2023.PDF" : "Acta2023.pdf";
+    std::map<std::string, std::string> expected = before;
+    expected.erase("ACTA2023.PDF");
+    expected.erase("nuevo.tmp");
+    expected[renamed] = "nueva";
+    expected["BORRADOR.PDF"] = "fuente";
+    EXPECT_EQ(tree->Files(), expected);
+}
+
+TEST_P(FileOpsContract, MoveToNewNameReplacesNothing) {
+    tree->File("a.tmp", "a");
+    tree->File("b.tmp", "b");
+    tree->File("tomado.pdf", "t");
+    tree->File("ro.pdf", "r", attr::kReadOnly);
+    tree->Folder("carpeta");
+    const struct {
+        const char* what;
+        std::string from;
+        std::string to;
+        std::uint32_t code;
+    } rows[] = {
+        {"onto a file", "a.tmp", "tomado.pdf", code::kAlreadyExists},
+        {"onto it in another letter case", "a.tmp", "TOMADO.PDF", code::kAlreadyExists},
+        {"onto a read-only file", "a.tmp", "ro.pdf", code::kAlreadyExists},
+        {"onto a folder", "a.tmp", "carpeta", code::kAlreadyExists},
+        {"of a missing file", "falta.tmp", "nuevo.pdf", code::kFileNotFound},
+        {"into a missing folder", "b.tmp", "falta\\b.pdf", code::kPathNotFound},
+        {"to a free name", "a.tmp", "nuevo.pdf", 0},
+    };
+    std::map<std::string, std::string> expected = tree->Files();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Fs().MoveToNewName(Exact(*tree, row.from), Exact(*tree, row.to)), row.code);
+    }
+    expected.erase("a.tmp");
+    expected["nuevo.pdf"] = "a";
+    EXPECT_EQ(tree->Files(), expected);
+}
+
+TEST_P(FileOpsContract, MakeFolderAndRemoveFolderGiveTheSystemsCodes) {
+    tree->File("llena\\x", "x");
+    tree->File("f.txt", "f");
+    tree->Folder("vacia");
+    std::map<std::string, std::string> expected = tree->Files();
+    const struct {
+        const char* what;
+        std::function<std::uint32_t(FileOps&)> call;
+        std::uint32_t code;
+    } rows[] = {
+        {"a new hidden folder", [&](FileOps& fs) { return fs.MakeFolder(Exact(*tree, "nueva"), attr::kHidden); }, 0},
+        {"the same name again", [&](FileOps& fs) { return fs.MakeFolder(Exact(*tree, "nueva"), 0); }, 183},
+        {"in another letter case", [&](FileOps& fs) { return fs.MakeFolder(Exact(*tree, "NUEVA"), 0); }, 183},
+        {"the name of a file", [&](FileOps& fs) { return fs.MakeFolder(Exact(*tree, "f.txt"), 0); }, 183},
+        {"in a missing folder", [&](FileOps& fs) { return fs.MakeFolder(Exact(*tree, "falta\\n"), 0); }, 3},
+        {"remove a folder that holds a file", [&](FileOps& fs) { return fs.RemoveFolder(Exact(*tree, "llena")); }, 145},
+        {"remove a file", [&](FileOps& fs) { return fs.RemoveFolder(Exact(*tree, "f.txt")); }, 267},
+        {"remove a missing folder", [&](FileOps& fs) { return fs.RemoveFolder(Exact(*tree, "falta")); }, 2},
+        {"remove an empty folder", [&](FileOps& fs) { return fs.RemoveFolder(Exact(*tree, "vacia")); }, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(Fs()), row.code);
+    }
+    std::uint32_t attributes = 0;
+    ASSERT_TRUE(Fs().Attributes(Exact(*tree, "nueva"), attributes));
+    EXPECT_EQ(attributes & (attr::kDirectory | attr::kHidden), attr::kDirectory | attr::kHidden);
+    expected.erase("vacia");
+    expected["nueva"] = kFolderEntry;
+    EXPECT_EQ(tree->Files(), expected);
+}
+
+TEST_P(FileOpsContract, AHeldFileCanBeNeitherRemovedNorRenamedAndGoesWhenItsHoldEnds) {
+    tree->File("run\\otro.tmp", "otro");
+    tree->File("fuente.pdf", "fuente");
+    const std::string held = Exact(*tree, "run\\en uso");
+    std::uint32_t code = 1;
+    std::unique_ptr<FileHold> hold = Fs().HoldNewFile(held, code);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(code, 0u);
+    const struct {
+        const char* what;
+        std::function<std::uint32_t(FileOps&)> call;
+        std::uint32_t code;
+    } rows[] = {
+        {"held again",
+         [&](FileOps& fs) {
+             std::uint32_t again = 0;
+             return fs.HoldNewFile(held, again) == nullptr ? again : 0u;
+         },
+         code::kFileExists},
+        {"removed", [&](FileOps& fs) { return fs.RemoveFile(held); }, code::kSharingViolation},
+        {"renamed", [&](FileOps& fs) { return fs.MoveReplacing(held, Exact(*tree, "run\\x")); }, code::kSharingViolation},
+        {"replaced by a rename", [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "run\\otro.tmp"), held); },
+         code::kAccessDenied},
+        {"replaced by a copy", [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "fuente.pdf"), held); },
+         code::kSharingViolation},
+        {"its folder removed", [&](FileOps& fs) { return fs.RemoveFolder(Exact(*tree, "run")); }, 145},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(Fs()), row.code);
+    }
+    std::uint32_t attributes = 0;
+    EXPECT_TRUE(Fs().Attributes(held, attributes));
+    EXPECT_TRUE(Fs().Attributes(Exact(*tree, "run\\otro.tmp"), attributes));
+    hold.reset();
+    EXPECT_FALSE(Fs().Attributes(held, attributes)) << "gone with its hold";
+    EXPECT_EQ(Fs().RemoveFile(Exact(*tree, "run\\otro.tmp")), 0u);
+    EXPECT_EQ(Fs().RemoveFolder(Exact(*tree, "run")), 0u);
+}
+
+TEST_P(FileOpsContract, IdentifyGivesTheLinksTheFinalPathAndTheRights) {
+    tree->Folder("Carpeta");
+    tree->File("fuente.pdf", "fuente");
+    ASSERT_EQ(Fs().CopyToNewFile(Exact(*tree, "fuente.pdf"), Exact(*tree, "Carpeta\\Uno.pdf")), 0u);
+    ASSERT_EQ(Fs().CopyToNewFile(Exact(*tree, "fuente.pdf"), Exact(*tree, "Carpeta\\Dos.pdf")), 0u);
+    FileIdentity folder;
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "Carpeta"), folder));
+    const struct {
+        const char* what;
+        std::string path;
+    } rows[] = {
+        {"extended form", Exact(*tree, "Carpeta\\Uno.pdf")},
+        {"other letter case", Exact(*tree, "CARPETA\\uno.PDF")},
+        {"ordinary form", tree->Path("Carpeta\\Uno.pdf")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FileIdentity one;
+        ASSERT_TRUE(Fs().Identify(row.path, one));
+        EXPECT_EQ(one.links, 1u);
+        // The names as stored.
+        EXPECT_EQ(one.finalPath, folder.finalPath + "\\Uno.pdf");
+    }
+    FileIdentity one;
+    FileIdentity two;
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "Carpeta\\Uno.pdf"), one));
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "Carpeta\\Dos.pdf"), two));
+    EXPECT_EQ(one.security, two.security) << "two new files in one folder get the same rights";
+    tree->OtherRights("Carpeta\\Dos.pdf");
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "Carpeta\\Dos.pdf"), two));
+    EXPECT_NE(one.security, two.security);
+    FileIdentity missing;
+    EXPECT_FALSE(Fs().Identify(Exact(*tree, "Carpeta\\falta.pdf"), missing));
+    EXPECT_FALSE(Fs().Identify(Exact(*tree, "falta\\Uno.pdf"), missing));
+}
+
+TEST_P(FileOpsContract, ASymbolicLinkLeadsToItsFileAndARenameReplacesTheLinkItself) {
+    tree->File("sub\\real.pdf", "real");
+    tree->File("fuente.pdf", "nueva");
+    tree->File("otro.tmp", "otro");
+    if (!tree->SymbolicLink("enlace.pdf", "sub\\real.pdf"))
+        GTEST_SKIP() << "this system makes no symbolic link here (Wine 8's CreateSymbolicLinkW answers TRUE and "
+                        "makes none); the tests on real files make them from Linux";
+    FileIdentity real;
+    FileIdentity link;
+    FileIdentity root;
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "sub\\real.pdf"), real));
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "enlace.pdf"), link));
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, ""), root));
+    EXPECT_EQ(link.finalPath, real.finalPath);
+    // The system's copy writes the file the link leads to; the link stays.
+    EXPECT_EQ(Fs().CopyReplacing(Exact(*tree, "fuente.pdf"), Exact(*tree, "enlace.pdf")), 0u);
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "enlace.pdf"), link));
+    EXPECT_EQ(link.finalPath, real.finalPath);
+    std::map<std::string, std::string> files = tree->Files();
+    EXPECT_EQ(files["sub\\real.pdf"], "nueva");
+    EXPECT_EQ(files["enlace.pdf"], "nueva");
+    // A rename onto it replaces the link, not the file it led to.
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "enlace.pdf")), 0u);
+    ASSERT_TRUE(Fs().Identify(Exact(*tree, "enlace.pdf"), link));
+    EXPECT_NE(link.finalPath, real.finalPath);
+    files = tree->Files();
+    EXPECT_EQ(files["sub\\real.pdf"], "nueva");
+    EXPECT_EQ(files["enlace.pdf"], "otro");
 }
 
 TEST_P(FileOpsContract, GivesTheSystemsErrorTextAndNothingForAnUnknownCode) {

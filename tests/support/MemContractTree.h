@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ContractTree.h"
 #include "MemFileSystem.h"
@@ -27,12 +28,35 @@ public:
     void File(const std::string& relative, const std::string& contents, std::uint32_t attributes) override {
         fs_.AddFile(ExtendedLength(Path(relative)), contents, attributes);
     }
-    void HoldOpen(const std::string& relative) override { fs_.FailCopiesTo(Path(relative), 32); }
+    void HoldOpen(const std::string& relative) override { fs_.Hold(ExtendedLength(Path(relative))); }
     bool Lock(const std::string& relative) override {
         fs_.DenyEnter(Path(relative));
         fs_.DenyList(Path(relative));
         return true;
     }
+    bool DenyWrites(const std::string& relative) override {
+        fs_.DenyWrites(ExtendedLength(Path(relative)));
+        return true;
+    }
+    void HardLink(const std::string& relative, const std::string& existing) override {
+        fs_.AddHardLink(ExtendedLength(Path(relative)), ExtendedLength(Path(existing)));
+    }
+    bool SymbolicLink(const std::string& relative, const std::string& pointsTo) override {
+        fs_.AddLink(ExtendedLength(Path(relative)), ExtendedLength(Path(pointsTo)));
+        return true;
+    }
+    void OtherRights(const std::string& relative) override {
+        fs_.SetSecurity(ExtendedLength(Path(relative)), "only the owner");
+    }
+    std::string FolderState(const std::string& relative) override {
+        const std::string folder = ExtendedLength(Path(relative));
+        std::vector<DirEntry> entries;
+        fs_.ListEntries(folder + "\\*.*", entries);
+        std::string state = "changes " + std::to_string(fs_.Changes(folder));
+        for (const DirEntry& entry : entries) state += " | " + entry.name;
+        return state;
+    }
+    bool RenameKeepsStoredCase() override { return false; }
     std::map<std::string, std::string> Files() override {
         const std::string prefix = root_ + "\\";
         std::map<std::string, std::string> files;
@@ -50,3 +74,10 @@ private:
     std::string root_;
     MemFileSystem fs_;
 };
+
+// The in-memory file system behind a tree, or null on real files: for the
+// rows that need what only the model can inject.
+inline MemFileSystem* MemOf(ContractTree& tree) {
+    auto* mem = dynamic_cast<MemContractTree*>(&tree);
+    return mem != nullptr ? &mem->Mem() : nullptr;
+}

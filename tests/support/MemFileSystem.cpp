@@ -6,14 +6,26 @@
 
 #include "copy/AsciiText.h"
 
+// What the names of one file share: hard links are names of one body.
+struct Body {
+    std::string contents;
+    std::string security;
+};
+
 struct MemFileSystem::Node {
     std::string name;
     std::uint32_t attributes = 0;
-    std::string contents;
+    std::shared_ptr<Body> body = std::make_shared<Body>();
+    // A symbolic link: the absolute path it leads to.
+    std::string linkTo;
     bool enterDenied = false;
     bool listDenied = false;
     bool held = false;
-    std::string security;
+    // No entry can be added, removed or renamed: a folder without the right
+    // to write it.
+    bool unwritable = false;
+    // Entries added, removed or renamed: the writes of a folder.
+    std::uint64_t changes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
     // Indexes into children, so that folders with many entries stay fast:
     // by stored name, and by lower-case name to the first one added.
@@ -23,7 +35,15 @@ struct MemFileSystem::Node {
     bool IsFolder() const { return (attributes & attr::kDirectory) != 0; }
     Node* Named(const std::string& exact) const;
     Node* NamedNoCase(const std::string& any) const;
+    // The entry of exactly that name, else the first one added that matches
+    // ignoring case.
+    Node* Lookup(const std::string& name) const {
+        Node* exact = Named(name);
+        return exact != nullptr ? exact : NamedNoCase(name);
+    }
     Node& Add(std::unique_ptr<Node> child);
+    // `by` takes the place of `child` in the order of enumeration.
+    void Replace(Node* child, std::unique_ptr<Node> by);
     std::unique_ptr<Node> Remove(Node* child);
 };
 
@@ -46,6 +66,7 @@ std::unique_ptr<MemFileSystem::Node> MemFileSystem::Node::Remove(Node* child) {
         children.erase(it);
         break;
     }
+    ++changes;
     byName.erase(child->name);
     // The lower-case index goes to the first of the other names that match.
     const std::string lower = ascii::LowerAll(child->name);
@@ -59,8 +80,24 @@ std::unique_ptr<MemFileSystem::Node> MemFileSystem::Node::Remove(Node* child) {
     return removed;
 }
 
+void MemFileSystem::Node::Replace(Node* child, std::unique_ptr<Node> by) {
+    ++changes;
+    Node* added = by.get();
+    byName.erase(child->name);
+    byName.emplace(added->name, added);
+    const std::string lower = ascii::LowerAll(child->name);
+    if (byLowerName[lower] == child) byLowerName[lower] = added;
+    for (auto& entry : children) {
+        if (entry.get() == child) {
+            entry = std::move(by);
+            break;
+        }
+    }
+}
+
 MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
     Node& added = *child;
+    ++changes;
     byName.emplace(added.name, &added);
     byLowerName.emplace(ascii::LowerAll(added.name), &added);  // keeps the first one
     children.push_back(std::move(child));
@@ -103,9 +140,55 @@ MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
     }
     for (const std::string& name : path.names) {
         if (node == nullptr || !node->IsFolder()) return nullptr;
-        node = node->NamedNoCase(name);
+        node = node->Lookup(name);
     }
     return node;
+}
+
+// The system's code for links that lead to one another without end.
+constexpr std::uint32_t kLinkLoop = 1921;
+
+// An entry found by its path: the folder it is in (none for a root), the
+// entry itself (none when that folder holds no such name) and the path with
+// every name as stored.
+struct MemFileSystem::Located {
+    Node* folder = nullptr;
+    Node* node = nullptr;
+    Path stored;
+};
+
+std::optional<MemFileSystem::Located> MemFileSystem::Locate(const Path& path) const {
+    Located at;
+    at.stored = path;
+    for (const auto& root : roots_) {
+        if (ascii::EqualNoCase(root->name, path.root)) {
+            at.node = root.get();
+            at.stored.root = root->name;
+            break;
+        }
+    }
+    if (at.node == nullptr) return std::nullopt;
+    for (std::size_t i = 0; i < path.names.size(); ++i) {
+        if (at.node == nullptr || !at.node->IsFolder()) return std::nullopt;
+        at.folder = at.node;
+        at.node = at.node->Lookup(path.names[i]);
+        if (at.node != nullptr) at.stored.names[i] = at.node->name;
+    }
+    return at;
+}
+
+std::optional<MemFileSystem::Located> MemFileSystem::Followed(const Path& path, int depth, bool* loop) const {
+    // As many links in a row as the system follows before it gives up.
+    constexpr int kMostLinks = 31;
+    const std::optional<Located> at = Locate(path);
+    if (!at || at->node == nullptr || at->node->linkTo.empty()) return at;
+    if (depth >= kMostLinks) {
+        if (loop != nullptr) *loop = true;
+        return std::nullopt;
+    }
+    const std::optional<Path> next = Resolve(at->node->linkTo);
+    if (!next) return std::nullopt;
+    return Followed(*next, depth + 1, loop);
 }
 
 MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
@@ -129,6 +212,7 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
             auto folder = std::make_unique<Node>();
             folder->name = path.names[i];
             folder->attributes = attr::kDirectory;
+            folder->body->security = node->body->security;
             next = &node->Add(std::move(folder));
         } else if (!next->IsFolder()) {
             throw std::invalid_argument("MemFileSystem: a file stands in the way: " + mempath::Format(partial, false));
@@ -156,6 +240,7 @@ void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes)
     auto folder = std::make_unique<Node>();
     folder->name = where.names.back();
     folder->attributes = attributes | attr::kDirectory;
+    folder->body->security = parent.body->security;
     parent.Add(std::move(folder));
 }
 
@@ -166,14 +251,15 @@ void MemFileSystem::AddFile(const std::string& path, const std::string& contents
     attributes &= ~attr::kDirectory;
     if (Node* child = parent.Named(where.names.back())) {
         if (child->IsFolder()) throw std::invalid_argument("MemFileSystem: a folder of that name: " + path);
-        child->contents = contents;
+        child->body->contents = contents;
         child->attributes = attributes;
         return;
     }
     auto file = std::make_unique<Node>();
     file->name = where.names.back();
     file->attributes = attributes;
-    file->contents = contents;
+    file->body->contents = contents;
+    file->body->security = parent.body->security;
     parent.Add(std::move(file));
 }
 
@@ -182,6 +268,8 @@ void MemFileSystem::SetCurrentFolder(const std::string& path) {
 }
 
 void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
+
+void MemFileSystem::DenyWrites(const std::string& path) { ExistingFolder(path).unwritable = true; }
 
 void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
 
@@ -193,8 +281,64 @@ void MemFileSystem::BreakCopiesFrom(const std::string& source, std::uint32_t cod
     copyBreaks_[mempath::Key(AbsoluteForSetUp(source))] = code;
 }
 
-void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code) {
-    moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = code;
+void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times) {
+    moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = Injected{code, times};
+}
+
+void MemFileSystem::FailRemovesOf(const std::string& path, std::uint32_t code, std::uint32_t times) {
+    removeFailures_[mempath::Key(AbsoluteForSetUp(path))] = Injected{code, times};
+}
+
+std::uint32_t MemFileSystem::Injection(std::map<std::string, Injected>& failures, const std::string& key) {
+    const auto found = failures.find(key);
+    if (found == failures.end() || found->second.times == 0) return 0;
+    if (found->second.times != kAlways) --found->second.times;
+    return found->second.code;
+}
+
+void MemFileSystem::AddLink(const std::string& path, const std::string& pointsTo, std::uint32_t attributes) {
+    const Path where = AbsoluteForSetUp(path);
+    AbsoluteForSetUp(pointsTo);
+    if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no link name: " + path);
+    Node& parent = Make(where, where.names.size() - 1);
+    if (parent.Named(where.names.back()) != nullptr)
+        throw std::invalid_argument("MemFileSystem: an entry of that name: " + path);
+    auto link = std::make_unique<Node>();
+    link->name = where.names.back();
+    link->attributes = attributes & ~attr::kDirectory;
+    link->linkTo = pointsTo;
+    link->body->security = parent.body->security;
+    parent.Add(std::move(link));
+}
+
+void MemFileSystem::AddHardLink(const std::string& path, const std::string& existing) {
+    const Path where = AbsoluteForSetUp(path);
+    const Node* file = Find(AbsoluteForSetUp(existing));
+    if (file == nullptr || file->IsFolder() || !file->linkTo.empty())
+        throw std::invalid_argument("MemFileSystem: no such file: " + existing);
+    if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no name: " + path);
+    Node& parent = Make(where, where.names.size() - 1);
+    if (parent.Named(where.names.back()) != nullptr)
+        throw std::invalid_argument("MemFileSystem: an entry of that name: " + path);
+    auto name = std::make_unique<Node>();
+    name->name = where.names.back();
+    name->attributes = file->attributes;
+    name->body = file->body;
+    parent.Add(std::move(name));
+}
+
+void MemFileSystem::SetSecurity(const std::string& path, const std::string& label) {
+    const std::optional<Located> found = Followed(AbsoluteForSetUp(path));
+    if (!found || found->node == nullptr) throw std::invalid_argument("MemFileSystem: nothing at " + path);
+    found->node->body->security = label;
+}
+
+void MemFileSystem::Hold(const std::string& path) {
+    const Path where = AbsoluteForSetUp(path);
+    if (Find(where) == nullptr) AddFile(path);
+    Node* file = Find(where);
+    if (file->IsFolder()) throw std::invalid_argument("MemFileSystem: a folder: " + path);
+    file->held = true;
 }
 
 void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
@@ -220,9 +364,9 @@ void MemFileSystem::UseCodePage932() {
 
 std::optional<std::string> MemFileSystem::Contents(const std::string& path) const {
     const std::optional<Path> where = Resolve(path);
-    const Node* node = where ? Find(*where) : nullptr;
-    if (node == nullptr || node->IsFolder()) return std::nullopt;
-    return node->contents;
+    const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
+    if (!found || found->node == nullptr || found->node->IsFolder()) return std::nullopt;
+    return found->node->body->contents;
 }
 
 bool MemFileSystem::IsFolder(const std::string& path) const {
@@ -231,40 +375,75 @@ bool MemFileSystem::IsFolder(const std::string& path) const {
     return node != nullptr && node->IsFolder();
 }
 
-std::vector<std::string> MemFileSystem::Folders() const {
-    std::vector<std::string> folders;
+// Calls `visit` with the full path of every entry below a root, folders
+// before what they hold.
+template <typename Visit>
+void MemFileSystem::EveryEntry(Visit visit) const {
     struct Walker {
-        std::vector<std::string>& folders;
+        Visit& visit;
         void Walk(const Node& folder, const std::string& prefix) {
             for (const auto& child : folder.children) {
-                if (!child->IsFolder()) continue;
                 const std::string path = prefix + "\\" + child->name;
-                folders.push_back(path);
-                Walk(*child, path);
+                visit(path, *child);
+                if (child->IsFolder()) Walk(*child, path);
             }
         }
-    } walker{folders};
+    } walker{visit};
     for (const auto& root : roots_) walker.Walk(*root, root->name);
+}
+
+std::vector<std::string> MemFileSystem::Folders() const {
+    std::vector<std::string> folders;
+    EveryEntry([&](const std::string& path, const Node& node) {
+        if (node.IsFolder()) folders.push_back(path);
+    });
     return folders;
 }
 
 std::map<std::string, std::string> MemFileSystem::Files() const {
     std::map<std::string, std::string> files;
-    struct Walker {
-        std::map<std::string, std::string>& files;
-        void Walk(const Node& folder, const std::string& prefix) {
-            for (const auto& child : folder.children) {
-                const std::string path = prefix + "\\" + child->name;
-                if (child->IsFolder()) {
-                    Walk(*child, path);
-                } else {
-                    files[path] = child->contents;
-                }
-            }
+    EveryEntry([&](const std::string& path, const Node& node) {
+        if (node.IsFolder()) return;
+        if (node.linkTo.empty()) {
+            files[path] = node.body->contents;
+        } else if (const std::optional<std::string> read = Contents(node.linkTo)) {
+            files[path] = *read;
         }
-    } walker{files};
-    for (const auto& root : roots_) walker.Walk(*root, root->name);
+    });
     return files;
+}
+
+std::optional<std::string> MemFileSystem::StoredName(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return std::nullopt;
+    return node->name;
+}
+
+std::optional<std::string> MemFileSystem::LinkOf(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr || node->linkTo.empty()) return std::nullopt;
+    return node->linkTo;
+}
+
+std::map<std::string, std::string> MemFileSystem::Links() const {
+    std::map<std::string, std::string> links;
+    EveryEntry([&](const std::string& path, const Node& node) {
+        if (!node.linkTo.empty()) links[path] = node.linkTo;
+    });
+    return links;
+}
+
+std::uint64_t MemFileSystem::Changes(const std::string& path) const { return ExistingFolder(path).changes; }
+
+std::map<std::string, std::uint64_t> MemFileSystem::FolderChanges() const {
+    std::map<std::string, std::uint64_t> changes;
+    for (const auto& root : roots_) changes[root->name + "\\"] = root->changes;
+    EveryEntry([&](const std::string& path, const Node& node) {
+        if (node.IsFolder()) changes[path] = node.changes;
+    });
+    return changes;
 }
 
 std::string MemFileSystem::CurrentFolder() { return mempath::Format(current_, true); }
@@ -331,7 +510,8 @@ struct MemFileSystem::Destination {
     std::string key;
 };
 
-std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destination& destination) const {
+std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destination& destination,
+                                             bool followLinks) const {
     const std::optional<Path> to = Resolve(target);
     if (!to) return 3;
     if (to->names.empty()) return 5;
@@ -344,7 +524,17 @@ std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destinat
     if (existing != nullptr && existing->IsFolder()) return 5;
     destination = Destination{folder, existing, to->names.back(), mempath::Key(*to)};
     const auto failure = writeFailures_.find(destination.key);
-    return failure != writeFailures_.end() ? failure->second : 0;
+    if (failure != writeFailures_.end()) return failure->second;
+    if (followLinks && existing != nullptr && !existing->linkTo.empty()) {
+        // The file the link leads to, made where it is missing.
+        bool loop = false;
+        const std::optional<Located> final = Followed(*to, 0, &loop);
+        if (loop) return kLinkLoop;
+        if (!final || final->folder == nullptr || !final->folder->IsFolder()) return 3;
+        if (final->node != nullptr && final->node->IsFolder()) return 5;
+        destination = Destination{final->folder, final->node, final->stored.names.back(), mempath::Key(final->stored)};
+    }
+    return 0;
 }
 
 std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& target, bool failIfExists) {
@@ -355,8 +545,13 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     fromFolder.names.pop_back();
     const Node* sourceFolder = Find(fromFolder);
     if (sourceFolder == nullptr || !sourceFolder->IsFolder()) return 3;
-    const Node* file = Find(*from);
-    if (from->trailingBackslash) return file != nullptr && file->IsFolder() ? 5 : 3;
+    const Node* entry = Find(*from);
+    if (from->trailingBackslash) return entry != nullptr && entry->IsFolder() ? 5 : 3;
+    if (entry == nullptr) return 2;
+    if (entry->IsFolder()) return 5;
+    // A link is read through.
+    const std::optional<Located> read = Followed(*from);
+    const Node* file = read ? read->node : nullptr;
     if (file == nullptr) return 2;
     if (file->IsFolder()) return 5;
 
@@ -367,25 +562,28 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         if (to && !to->names.empty() && !to->trailingBackslash && Find(*to) != nullptr) return 80;
     }
     Destination to;
-    if (const std::uint32_t refused = FindDestination(target, to)) return refused;
-    if (to.existing == file) return 32;
+    if (const std::uint32_t refused = FindDestination(target, to, true)) return refused;
+    if (to.existing != nullptr && to.existing->body == file->body) return 32;
+    if (to.existing != nullptr && to.existing->held) return 32;
     if (to.existing != nullptr && (to.existing->attributes & kReadOnly) != 0) return 5;
 
     // The system opens the target, truncating it, before it writes: a copy
     // that breaks leaves the part written so far under the target's name.
     const auto broken = copyBreaks_.find(mempath::Key(*from));
     const bool breaks = broken != copyBreaks_.end();
-    const std::string written = breaks ? file->contents.substr(0, file->contents.size() / 2) : file->contents;
+    const std::string& whole = file->body->contents;
+    const std::string written = breaks ? whole.substr(0, whole.size() / 2) : whole;
     if (to.existing != nullptr) {
         // Wine's copy replaces a hidden or system file and keeps that bit.
-        to.existing->contents = written;
+        to.existing->body->contents = written;
         to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
+        if (to.folder->unwritable) return 5;
         auto copy = std::make_unique<Node>();
         copy->name = to.name;
         copy->attributes = file->attributes;
-        copy->contents = written;
-        copy->security = to.folder->security;
+        copy->body->contents = written;
+        copy->body->security = to.folder->body->security;
         to.folder->Add(std::move(copy));
     }
     return breaks ? broken->second : 0;
@@ -434,20 +632,32 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
         if (target && !target->names.empty() && Find(*target) != nullptr) return 183;
     }
     Destination destination;
-    if (const std::uint32_t refused = FindDestination(to, destination)) return refused;
-    const auto failure = moveFailures_.find(destination.key);
-    if (failure != moveFailures_.end()) return failure->second;
+    if (const std::uint32_t refused = FindDestination(to, destination, false)) return refused;
+    if (const std::uint32_t failure = Injection(moveFailures_, destination.key)) return failure;
     // A rename stays on its volume: a drive or a share.
     if (!ascii::EqualNoCase(path->root, Resolve(to)->root)) return 17;
-    if (destination.existing == file) return 0;
+    if (destination.existing == file) {
+        // Onto itself in another letter case: it takes the name given.
+        if (file->name != destination.name) {
+            std::unique_ptr<Node> renamed = folder->Remove(file);
+            renamed->name = destination.name;
+            folder->Add(std::move(renamed));
+        }
+        return 0;
+    }
+    if (folder->unwritable || destination.folder->unwritable) return 5;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
         if (destination.existing->held) return 5;
-        destination.folder->Remove(destination.existing);
     }
     std::unique_ptr<Node> moved = folder->Remove(file);
     moved->name = destination.name;
-    destination.folder->Add(std::move(moved));
+    if (destination.existing != nullptr) {
+        // The entry is replaced where it stands.
+        destination.folder->Replace(destination.existing, std::move(moved));
+    } else {
+        destination.folder->Add(std::move(moved));
+    }
     return 0;
 }
 
@@ -459,10 +669,11 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     Node* parent = Find(parentPath);
     if (parent == nullptr || !parent->IsFolder()) return 3;
     if (Find(*where) != nullptr) return 183;
+    if (parent->unwritable) return 5;
     auto folder = std::make_unique<Node>();
     folder->name = where->names.back();
     folder->attributes = attributes | attr::kDirectory;
-    folder->security = parent->security;
+    folder->body->security = parent->body->security;
     parent->Add(std::move(folder));
     return 0;
 }
@@ -477,24 +688,25 @@ std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
     if (parent == nullptr || folder == nullptr) return 2;
     if (!folder->IsFolder()) return 267;
     if (!folder->children.empty()) return 145;
+    if (parent->unwritable) return 5;
     parent->Remove(folder);
     return 0;
 }
 
 // A held file: while it lasts the file can be neither removed nor renamed;
 // when it ends, the file goes.
-class MemFileSystem::Hold final : public FileHold {
+class MemFileSystem::HeldFile final : public FileHold {
 public:
-    Hold(MemFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
-    ~Hold() override {
+    HeldFile(MemFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    ~HeldFile() override {
         const std::optional<Path> where = fs_.Resolve(path_);
         Node* node = where ? fs_.Find(*where) : nullptr;
         if (node == nullptr) return;
         node->held = false;
         fs_.RemoveFile(path_);
     }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
 
 private:
     MemFileSystem& fs_;
@@ -518,34 +730,30 @@ std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, st
         code = 80;
         return nullptr;
     }
+    if (parent->unwritable) {
+        code = 5;
+        return nullptr;
+    }
     auto file = std::make_unique<Node>();
     file->name = where->names.back();
     file->held = true;
-    file->security = parent->security;
+    file->body->security = parent->body->security;
     parent->Add(std::move(file));
     code = 0;
-    return std::make_unique<Hold>(*this, path);
+    return std::make_unique<HeldFile>(*this, path);
 }
 
 bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
     const std::optional<Path> where = Resolve(path);
-    if (!where) return false;
-    Node* node = Find(*where);
-    if (node == nullptr) return false;
-    // The path with every name as stored.
-    Path stored = *where;
-    stored.trailingBackslash = false;
-    Node* at = nullptr;
-    for (const auto& root : roots_) {
-        if (ascii::EqualNoCase(root->name, stored.root)) at = root.get();
-    }
-    for (std::string& name : stored.names) {
-        at = at->NamedNoCase(name);
-        name = at->name;
-    }
-    identity.links = 1;
-    identity.finalPath = mempath::Format(stored, false);
-    identity.security = node->security;
+    const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
+    if (!found || found->node == nullptr) return false;
+    Path final = found->stored;
+    final.trailingBackslash = false;
+    final.extended = true;
+    // Only the names hold the file's body.
+    identity.links = static_cast<std::uint32_t>(found->node->body.use_count());
+    identity.finalPath = mempath::Format(final, false);
+    identity.security = found->node->body->security;
     return true;
 }
 
@@ -561,6 +769,8 @@ std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
     if (folder == nullptr || file == nullptr) return 2;
     if (file->IsFolder()) return 5;
     if (file->held) return 32;
+    if (folder->unwritable) return 5;
+    if (const std::uint32_t failure = Injection(removeFailures_, mempath::Key(*where))) return failure;
     folder->Remove(file);
     return 0;
 }

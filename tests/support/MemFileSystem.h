@@ -5,8 +5,10 @@
 //
 // Its behaviour follows the Win32 ANSI functions that Win32FileOps calls:
 // - Names are found ignoring ASCII letter case; entries keep the order in
-//   which they were added, so Alfa and alfa can stand side by side and the
-//   first one added wins a lookup.
+//   which they were added, so Alfa and alfa can stand side by side, as
+//   under Wine on Linux folders: a lookup takes the entry of exactly the
+//   name given, else the first one added that matches. A rename onto an
+//   entry replaces it where it stands in that order.
 // - Paths follow the rules of MemPaths.h, as GetFullPathName resolves them.
 // - Entering a folder makes its drive the current drive and remembers it as
 //   that drive's current directory. CurrentFolder() gives it in the letter
@@ -24,10 +26,36 @@
 //   one drive or share to another, 5 onto a folder or a read-only file.
 // - IsDevice knows the names of devices of Windows 10.
 // - MakeFolder, RemoveFolder, HoldNewFile and MoveToNewName as their Win32
-//   counterparts: 183 for a taken name, a held file that can be neither
-//   removed nor renamed and goes when its hold ends. Identify gives one link,
-//   the stored path and the file's security, a label that a new file takes
-//   from its folder and a rename keeps. Wait only adds up the time waited.
+//   counterparts: 183 for a taken name (MakeFolder, MoveToNewName), 145 for
+//   a folder that is not empty, 267 for a file; a held file (HoldNewFile,
+//   or Hold for another program's) can be read, but neither removed (32)
+//   nor renamed (32) nor replaced by a rename (5) or a copy (32), and a
+//   file of its own goes when its hold ends. Wait only adds up the time
+//   waited.
+// - Symbolic links to files (AddLink): reading or copying from a link, and
+//   the system's copy onto one, reach the file it leads to, and the link
+//   stays; a rename or a removal takes the link's own entry, and a rename
+//   onto a link replaces that entry. The listing shows a link with the bits
+//   it was set up with: none, as Wine shows a link to a file, or the
+//   reparse-point bit, as Windows does. A link that leads nowhere reads as
+//   no file (2), and the system's copy onto it makes the file it names;
+//   links that lead to one another without end give 1921.
+// - Hard links (AddHardLink): several names of one file, its bytes and its
+//   security; the system's copy onto one name writes the file all of them
+//   show, and a rename onto one name replaces that name alone. Attribute
+//   bits stay each name's own.
+// - A rename onto a name that stands in another letter case (onto
+//   Acta2023.pdf where ACTA2023.PDF is) replaces that entry, which takes the
+//   name given, as Windows does (Wine keeps the stored name); the system's
+//   copy onto it writes into the entry, which keeps its stored name.
+// - Security is a label (SetSecurity): a new file or folder takes its
+//   folder's label, set up or made by a copy, a folder or a held file; a
+//   rename keeps the file's own; the system's copy onto a file keeps the
+//   target's. Identify gives the links, the path with every name as stored
+//   in the extended-length form, links followed, and the label.
+// - Each folder counts the changes to its entries (Changes): an entry
+//   added, removed or renamed, set up or made by a FileOps call; writing a
+//   file's bytes changes no folder.
 // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
 //   206, "" for other codes, unless SetErrorText says otherwise.
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
@@ -55,6 +83,8 @@
 class MemFileSystem final : public FileOps {
 public:
     static constexpr std::uint32_t kReadOnly = attr::kReadOnly;
+    // A failure injected for every attempt.
+    static constexpr std::uint32_t kAlways = 0xFFFFFFFF;
 
     // Starts with the empty drive C: as current drive, at C:\.
     MemFileSystem();
@@ -78,6 +108,10 @@ public:
     // The folder refuses to be entered / to be enumerated.
     void DenyEnter(const std::string& path);
     void DenyList(const std::string& path);
+    // No entry of the folder can be added, removed or renamed (5), as in a
+    // folder the user may read but not write; its files can still be
+    // written.
+    void DenyWrites(const std::string& path);
     // A copy or a rename onto this target fails with `code` before it
     // writes (32 for a locked target, 5 for a read-only one, ...), whether
     // or not the target exists.
@@ -86,8 +120,23 @@ public:
     // disk, 59 for a share that drops, ...): the file it was writing holds
     // the first half of the source, as the system leaves it.
     void BreakCopiesFrom(const std::string& source, std::uint32_t code);
-    // A rename onto this target fails with `code`; copies onto it do not.
-    void FailMovesTo(const std::string& target, std::uint32_t code);
+    // A rename onto this target fails with `code`, the first `times`
+    // attempts only when given (a moment's lock); copies onto it do not.
+    void FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times = kAlways);
+    // A removal of this file fails with `code`, the first `times` attempts
+    // only when given.
+    void FailRemovesOf(const std::string& path, std::uint32_t code, std::uint32_t times = kAlways);
+    // A symbolic link at `path` that leads to the absolute path `pointsTo`
+    // (which need not exist), listed with `attributes`: 0 as under Wine, or
+    // attr::kReparsePoint as on Windows.
+    void AddLink(const std::string& path, const std::string& pointsTo, std::uint32_t attributes = 0);
+    // Another name of the existing file `existing`, with its bits.
+    void AddHardLink(const std::string& path, const std::string& existing);
+    // The security label of the file or folder (links followed).
+    void SetSecurity(const std::string& path, const std::string& label);
+    // The file is held by another program from now on, as a live run holds
+    // its own: made empty when it is missing.
+    void Hold(const std::string& path);
     // The text that ErrorText gives for `code`; "" means none.
     void SetErrorText(std::uint32_t code, const std::string& text);
     // Replaces the comparison of CompareNoCase, e.g. with one that, like a
@@ -113,10 +162,21 @@ public:
     // a file.
     std::optional<std::string> Contents(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
-    // Every file: full path with stored names -> contents.
+    // Every file: full path with stored names -> contents; a link with
+    // what reading it gives, a link that leads nowhere left out.
     std::map<std::string, std::string> Files() const;
     // Every folder below a root: full paths with stored names.
     std::vector<std::string> Folders() const;
+    // The name of the entry at `path` as stored, and where it leads if it
+    // is a symbolic link (links not followed); nothing when there is none.
+    std::optional<std::string> StoredName(const std::string& path) const;
+    std::optional<std::string> LinkOf(const std::string& path) const;
+    // Every symbolic link: full path with stored names -> where it leads.
+    std::map<std::string, std::string> Links() const;
+    // The changes to the entries of the folder at `path` so far.
+    std::uint64_t Changes(const std::string& path) const;
+    // Every folder, roots included: full path with stored names -> Changes.
+    std::map<std::string, std::uint64_t> FolderChanges() const;
     // All the time the copies waited (Wait), in milliseconds.
     std::uint64_t Waited() const { return waited_; }
 
@@ -154,16 +214,28 @@ private:
     Node& Make(const Path& path, std::size_t depth);
     Node& ExistingFolder(const std::string& path) const;
     struct Destination;
-    std::uint32_t FindDestination(const std::string& target, Destination& destination) const;
+    // With `followLinks`, a link's destination is the file it leads to.
+    std::uint32_t FindDestination(const std::string& target, Destination& destination, bool followLinks) const;
     std::uint32_t Copy(const std::string& source, const std::string& target, bool failIfExists);
     std::uint32_t Move(const std::string& from, const std::string& to, bool replace);
+    struct Located;
+    template <typename Visit>
+    void EveryEntry(Visit visit) const;
+    std::optional<Located> Locate(const Path& path) const;
+    std::optional<Located> Followed(const Path& path, int depth = 0, bool* loop = nullptr) const;
+    struct Injected {
+        std::uint32_t code;
+        std::uint32_t times;
+    };
+    static std::uint32_t Injection(std::map<std::string, Injected>& failures, const std::string& key);
 
     std::vector<std::unique_ptr<Node>> roots_;
     Path current_;
     mempath::DriveFolders driveCurrent_;
     std::map<std::string, std::uint32_t> writeFailures_;
     std::map<std::string, std::uint32_t> copyBreaks_;
-    std::map<std::string, std::uint32_t> moveFailures_;
+    std::map<std::string, Injected> moveFailures_;
+    std::map<std::string, Injected> removeFailures_;
     std::map<std::uint32_t, std::string> errorTexts_;
     CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;
@@ -171,5 +243,5 @@ private:
     std::function<std::string(const std::string&)> sortKey_;
     std::function<std::string(const std::string&)> render_;
     std::uint64_t waited_ = 0;
-    class Hold;
+    class HeldFile;
 };

@@ -246,6 +246,11 @@ bool TempTree::LinuxLink(const std::string& relative, const std::string& target)
                    [&] { return HasEntry(path.substr(0, slash), path.substr(slash + 1)); });
 }
 
+bool TempTree::RunLinux(const char* program, const std::string& argument, const std::string& relative,
+                        const std::function<bool()>& done) {
+    return RunUnix(program, argument.c_str(), Path(relative), done);
+}
+
 bool TempTree::Lock(const std::string& relative) {
     locked_.push_back(relative);
     return UnixChmod(Path(relative), "000", false);

@@ -6,6 +6,7 @@
 // checked exactly.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ public:
     // Under Wine only: false elsewhere. The tree removes the link, never what
     // it leads to.
     bool LinuxLink(const std::string& relative, const std::string& target);
+
+    // Runs the Linux program /bin/PROGRAM with `argument` and the Linux path
+    // of `relative` (whose last name need not exist yet), and waits until
+    // `done` holds. Under Wine only: false elsewhere, or when `done` never
+    // holds.
+    bool RunLinux(const char* program, const std::string& argument, const std::string& relative,
+                  const std::function<bool()>& done);
 
     // Makes a folder unreadable and unenterable for the test's user, and back.
     // Under Wine only: false when the system offers no way to do it or does

@@ -1,5 +1,6 @@
 // The copy run against the in-memory file system and a recording window:
-// the shared table of whole runs (CopyRunTable.cpp), and the log lines,
+// the shared tables of whole runs (CopyRunTable.cpp) and of the ways of the
+// copy (CopyWayTable.cpp), and the log lines,
 // status texts, progress and counts of the runs that need what only the
 // model offers (drives, shares, injected failures, converted names).
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "CopyRunTable.h"
+#include "CopyWayTable.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "RecordingWindow.h"
@@ -39,6 +41,7 @@ Files Expected(Files before, const std::map<std::string, std::optional<std::stri
 // The shared table of whole runs, with the tree below C:\.
 std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContractTree>("C:"); }
 INSTANTIATE_TEST_SUITE_P(Memory, CopyRunTable, ::testing::Values(&MakeMemTree));
+INSTANTIATE_TEST_SUITE_P(Memory, CopyWayTable, ::testing::Values(&MakeMemTree));
 
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {
@@ -128,12 +131,42 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
          },
          "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        // The temporaries now live in the run's own folder inside the listed
+        // folder, not beside the source.
         {"no right to make the temporary file: the system's own copy",
-         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", 5); },
+         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", 5); },
          "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a file of the temporary's name is left alone",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", "mio"); },
+        {"files named like temporaries beside a source and in the listed folder are left alone",
+         [](MemFileSystem& fs) {
+             fs.AddFile("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", "mio");
+             fs.AddFile("C:\\datos\\2023\\1.tmp", "mio");
+             fs.AddFile("C:\\datos\\1.tmp", "mio");
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
+        // A stopped run's temporaries are no one's: the next run removes them.
+        {"a stopped run's folder is removed before the copies, a user's file in it stays",
+         [](MemFileSystem& fs) {
+             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 1", attr::kHidden);
+             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", "fragmento");
+             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\en uso");
+             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 2", attr::kHidden);
+             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 2\\3.tmp", "fragmento");
+             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 2\\mio.txt", "mio");
+         },
+         "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
+         {{"C:\\datos\\2023.pdf", "pdf 2023"},
+          {"C:\\datos\\2024.pdf", "pdf 2024"},
+          {"C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", std::nullopt},
+          {"C:\\datos\\Quorvane copias sin terminar 1\\en uso", std::nullopt},
+          {"C:\\datos\\Quorvane copias sin terminar 2\\3.tmp", std::nullopt}}},
+        {"a live run's folder is left alone",
+         [](MemFileSystem& fs) {
+             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 1", attr::kHidden);
+             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\4.tmp", "de la otra");
+             fs.Hold("C:\\datos\\Quorvane copias sin terminar 1\\en uso");
+         },
          "C:\\datos", "acta.pdf", {ok23, ok24}, "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
         {"empty file name: the subfolder itself is source and target", nullptr, "C:\\datos", "",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -118,6 +120,129 @@ TEST_F(MemFs, CopiesFailReadOnlyAndInjectedTargets) {
     EXPECT_EQ(fs.Contents("C:\\Prog\\a.pdf"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
     EXPECT_EQ(fs.Contents("C:\\Prog\\locked.pdf"), std::nullopt);
+}
+
+TEST_F(MemFs, EachFolderCountsTheChangesToItsEntriesAndNothingElse) {
+    fs.AddFile("C:\\Prog\\viejo.pdf", "viejo");
+    const std::uint64_t prog = fs.Changes("C:\\Prog");
+    const std::uint64_t a = fs.Changes("C:\\Prog\\a");
+    const struct {
+        const char* what;
+        std::function<std::uint32_t()> call;
+        std::uint64_t prog;  // the changes of C:\Prog and of C:\Prog\a after it
+        std::uint64_t a;
+    } rows[] = {
+        {"a read", [&] { return fs.Contents("C:\\Prog\\a\\acta.pdf") ? 0u : 1u; }, 0, 0},
+        {"a copy onto an existing file", [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
+        {"the same copy again writes no entry", [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
+        {"a rename within the folder", [&] { return fs.MoveToNewName("C:\\Prog\\a\\acta.pdf.bak", "C:\\Prog\\a\\b.pdf"); }, 0, 3},
+        {"a rename out of it", [&] { return fs.MoveReplacing("C:\\Prog\\a\\b.pdf", "C:\\Prog\\b.pdf"); }, 1, 4},
+        {"a rename onto an entry", [&] { return fs.MoveReplacing("C:\\Prog\\b.pdf", "C:\\Prog\\viejo.pdf"); }, 3, 4},
+        {"a folder made", [&] { return fs.MakeFolder("C:\\Prog\\n", 0); }, 4, 4},
+        {"a folder removed", [&] { return fs.RemoveFolder("C:\\Prog\\n"); }, 5, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.call(), 0u);
+        EXPECT_EQ(fs.Changes("C:\\Prog") - prog, row.prog);
+        EXPECT_EQ(fs.Changes("C:\\Prog\\a") - a, row.a);
+    }
+}
+
+TEST_F(MemFs, InjectedRenameAndRemovalFailuresClearAfterTheirAttempts) {
+    fs.AddFile("C:\\Prog\\t.tmp", "t");
+    fs.AddFile("C:\\Prog\\r.tmp", "r");
+    fs.FailMovesTo("C:\\Prog\\x.pdf", 32, 2);
+    fs.FailRemovesOf("C:\\Prog\\r.tmp", 5, 1);
+    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 32u);
+    EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 32u);
+    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 0u);
+    EXPECT_EQ(fs.Contents("C:\\Prog\\x.pdf"), "t");
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\r.tmp"), 5u);
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\r.tmp"), 0u);
+    fs.FailMovesTo("C:\\Prog\\y.pdf", 5);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\x.pdf", "C:\\Prog\\y.pdf"), 5u);
+}
+
+TEST_F(MemFs, AFolderThatTakesNoWritesRefusesEveryNewRemovedOrRenamedEntry) {
+    fs.AddFile("C:\\Prog\\b\\f.txt", "f");
+    fs.DenyWrites("C:\\Prog\\b");
+    std::uint32_t code = 0;
+    EXPECT_EQ(fs.MakeFolder("C:\\Prog\\b\\n", 0), 5u);
+    EXPECT_EQ(fs.CopyToNewFile("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\n.pdf"), 5u);
+    EXPECT_EQ(fs.HoldNewFile("C:\\Prog\\b\\h", code), nullptr);
+    EXPECT_EQ(code, 5u);
+    EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\b\\f.txt", "C:\\Prog\\f.txt"), 5u);
+    EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\acta.pdf"), 5u);
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\b\\f.txt"), 5u);
+    EXPECT_EQ(fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\f.txt"), 0u) << "its files can be written";
+    EXPECT_EQ(fs.Contents("C:\\Prog\\b\\f.txt"), "acta");
+}
+
+TEST_F(MemFs, LinksAsTheListingAndTheLookersSeeThem) {
+    fs.AddLink("C:\\Prog\\w.pdf", "C:\\Prog\\a\\acta.pdf", attr::kReparsePoint);
+    fs.AddLink("C:\\Prog\\l.pdf", "C:\\Prog\\a\\acta.pdf");
+    fs.AddLink("C:\\Prog\\nada.pdf", "C:\\Prog\\a\\falta.pdf");
+    fs.AddLink("C:\\Prog\\bucle.pdf", "C:\\Prog\\bucle.pdf");
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fs.ListEntries("C:\\Prog\\*.pdf", entries));
+    std::map<std::string, std::uint32_t> listed;
+    for (const DirEntry& entry : entries) listed[entry.name] = entry.attributes;
+    EXPECT_EQ(listed, (std::map<std::string, std::uint32_t>{
+                          {"ro.pdf", attr::kReadOnly}, {"w.pdf", attr::kReparsePoint}, {"l.pdf", 0}, {"nada.pdf", 0},
+                          {"bucle.pdf", 0}}));
+    EXPECT_EQ(fs.Contents("C:\\Prog\\L.PDF"), "acta");
+    EXPECT_EQ(fs.Contents("C:\\Prog\\nada.pdf"), std::nullopt);
+    EXPECT_EQ(fs.Contents("C:\\Prog\\bucle.pdf"), std::nullopt);
+    EXPECT_EQ(fs.LinkOf("C:\\Prog\\l.pdf"), "C:\\Prog\\a\\acta.pdf");
+    EXPECT_EQ(fs.LinkOf("C:\\Prog\\ro.pdf"), std::nullopt);
+    EXPECT_EQ(fs.Links().size(), 4u);
+    EXPECT_EQ(fs.Files().count("C:\\Prog\\nada.pdf"), 0u) << "a link that leads nowhere reads nothing";
+    FileIdentity identity;
+    EXPECT_FALSE(fs.Identify("C:\\Prog\\nada.pdf", identity));
+    EXPECT_FALSE(fs.Identify("C:\\Prog\\bucle.pdf", identity));
+    EXPECT_EQ(fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\bucle.pdf"), 1921u);
+    // The system's copy onto a link that leads nowhere makes the file it names.
+    EXPECT_EQ(fs.CopyReplacing("C:\\Prog\\ro.pdf", "C:\\Prog\\nada.pdf"), 0u);
+    EXPECT_EQ(fs.Contents("C:\\Prog\\a\\falta.pdf"), "ro");
+    // A copy from a link onto the file it leads to is a copy onto itself.
+    EXPECT_EQ(fs.CopyReplacing("C:\\Prog\\l.pdf", "C:\\Prog\\a\\acta.pdf"), 32u);
+    // Removing a link removes the link alone.
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\w.pdf"), 0u);
+    EXPECT_EQ(fs.Contents("C:\\Prog\\a\\acta.pdf"), "acta");
+}
+
+TEST_F(MemFs, SecurityLabelsComeFromTheFolderAndStayWithTheFile) {
+    fs.SetSecurity("C:\\Prog\\b", "b");
+    fs.AddFile("C:\\Prog\\b\\puesto.txt", "p");
+    fs.AddFile("C:\\Prog\\b\\sub\\hondo.txt", "h");
+    ASSERT_EQ(fs.CopyToNewFile("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\copia.pdf"), 0u);
+    ASSERT_EQ(fs.CopyReplacing("C:\\Prog\\b\\copia.pdf", "C:\\Prog\\a\\acta.pdf"), 0u);
+    ASSERT_EQ(fs.MoveToNewName("C:\\Prog\\b\\puesto.txt", "C:\\Prog\\puesto.txt"), 0u);
+    const struct {
+        const char* path;
+        const char* label;
+    } rows[] = {
+        {"C:\\Prog\\b\\sub\\hondo.txt", "b"},  // set up below it
+        {"C:\\Prog\\b\\copia.pdf", "b"},       // a new file
+        {"C:\\Prog\\a\\acta.pdf", ""},         // a copy in place keeps the target's
+        {"C:\\Prog\\puesto.txt", "b"},         // a rename keeps the file's own
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        FileIdentity identity;
+        ASSERT_TRUE(fs.Identify(row.path, identity));
+        EXPECT_EQ(identity.security, row.label);
+    }
+}
+
+TEST_F(MemFs, AFileHeldByAnotherProgramIsMadeWhenMissing) {
+    fs.Hold("C:\\Prog\\otro\\en uso");
+    fs.Hold("C:\\Prog\\ro.pdf");
+    EXPECT_EQ(fs.Contents("C:\\Prog\\otro\\en uso"), "");
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\otro\\en uso"), 32u);
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\ro.pdf"), 32u);
+    EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
 }
 
 TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {

@@ -1,0 +1,440 @@
+// Each row is one run over a listed folder "lista" whose one subfolder 2023
+// holds acta.pdf, onto the target lista\2023.pdf: the way the copy took, its
+// code, and the state it leaves: every file's bytes, the target's stored
+// name, its links, where it leads and its rights, its attribute bits, the
+// source folder unwritten, and nothing left of the run. Rows that need what
+// only the in-memory file system can inject run there alone, and are named
+// in the output where they are skipped; none is skipped in memory.
+#include "CopyWayTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MemContractTree.h"
+#include "RecordingFileOps.h"
+#include "RecordingWindow.h"
+#include "TableRows.h"
+#include "copy/CopyRun.h"
+#include "copy/SystemPaths.h"
+#include "copy/TargetCopy.h"
+#include "copy/WorkFolder.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kSource = "lista\\2023\\acta.pdf";
+const std::string kTarget = "lista\\2023.pdf";
+const std::string kSourceFolder = "lista\\2023";
+// A file set up in the listed folder: it has the rights a new file there gets.
+const std::string kNewFile = "lista\\leeme.txt";
+
+std::string Exact(ContractTree& tree, const std::string& relative) { return ExtendedLength(tree.Path(relative)); }
+
+std::string SourceBytes() { return Big("nueva"); }
+
+// The tree every row starts from: the source, and a file of the listed folder.
+void Source(ContractTree& t) {
+    t.File(kSource, SourceBytes(), 0);
+    t.File(kNewFile, "leeme", 0);
+}
+
+std::string WorkFolderPath(int number) { return std::string("lista\\") + kWorkFolderName + std::to_string(number); }
+
+// The file operations of the run, watched: the system's own copies onto a
+// target, and the run's folders made.
+class WatchedFileOps final : public ForwardingFileOps {
+public:
+    using ForwardingFileOps::ForwardingFileOps;
+    std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
+        systemCopies.push_back(source + " -> " + target);
+        return ForwardingFileOps::CopyReplacing(source, target);
+    }
+    std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override {
+        const std::uint32_t made = ForwardingFileOps::MakeFolder(path, attributes);
+        if (made == 0) foldersMade.push_back(path);
+        return made;
+    }
+    std::vector<std::string> systemCopies;
+    std::vector<std::string> foldersMade;
+};
+
+struct Identity {
+    bool known = false;
+    FileIdentity identity;
+    std::uint32_t attributes = 0;
+};
+
+Identity IdentityOf(ContractTree& tree, const std::string& relative) {
+    Identity found;
+    found.known = tree.Fs().Identify(Exact(tree, relative), found.identity);
+    tree.Fs().Attributes(Exact(tree, relative), found.attributes);
+    return found;
+}
+
+// The entries of the listed folder that are the target but for letter case.
+std::vector<std::string> StoredTargetNames(ContractTree& tree) {
+    std::vector<DirEntry> entries;
+    tree.Fs().ListEntries(Exact(tree, "lista\\*.*"), entries);
+    std::vector<std::string> names;
+    for (const DirEntry& entry : entries) {
+        if (tree.Fs().SameNameIgnoringCase(entry.name, "2023.pdf")) names.push_back(entry.name);
+    }
+    return names;
+}
+
+struct WayRow {
+    const char* what;
+    CopyWay way;
+    // Builds the tree; false when this backend cannot show the row.
+    std::function<bool(ContractTree&)> build;
+    std::uint32_t code;
+    // The files the run writes, with their bytes; nothing else changes.
+    Files written;
+    // The target's entry after the run, as stored; empty: no file there.
+    std::string stored = "2023.pdf";
+    std::uint32_t links = 1;
+    std::string fileName = "acta.pdf";
+    // Called once the run says it copies onto the target.
+    std::function<void(ContractTree&)> during = nullptr;
+    // What only this row shows, checked after the run.
+    std::function<void(ContractTree&)> check = nullptr;
+};
+
+bool Target(ContractTree& t, std::uint32_t attributes = 0) {
+    Source(t);
+    t.File(kTarget, "vieja", attributes);
+    return true;
+}
+
+const WayRow kRows[] = {
+    {"no target yet", CopyWay::kNew, [](ContractTree& t) { Source(t); return true; }, 0,
+     {{kTarget, SourceBytes()}}},
+    {"a plain target", CopyWay::kReplaced, [](ContractTree& t) { return Target(t); }, 0, {{kTarget, SourceBytes()}}},
+    {"a target stored in another letter case keeps its stored name", CopyWay::kReplaced,
+     [](ContractTree& t) {
+         Source(t);
+         t.File("lista\\2023.PDF", "vieja", 0);
+         return true;
+     },
+     0, {{"lista\\2023.PDF", SourceBytes()}}, "2023.PDF"},
+    {"a target made after the listing", CopyWay::kReplaced, [](ContractTree& t) { Source(t); return true; }, 0,
+     {{kTarget, SourceBytes()}}, "2023.pdf", 1, "acta.pdf", [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
+    {"a moment's lock on the rename is waited out", CopyWay::kReplaced,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->FailMovesTo(Exact(t, kTarget), code::kSharingViolation, 2);
+         return true;
+     },
+     0, {{kTarget, SourceBytes()}}, "2023.pdf", 1, "acta.pdf", nullptr,
+     [](ContractTree& t) { EXPECT_EQ(MemOf(t)->Waited(), 30u) << "two waits"; }},
+    {"the source is missing: nothing is written", CopyWay::kNotCopied,
+     [](ContractTree& t) {
+         t.Folder(kSourceFolder, 0);
+         t.File(kNewFile, "leeme", 0);
+         t.File(kTarget, "vieja", 0);
+         return true;
+     },
+     code::kFileNotFound, {}},
+    {"a copy that breaks part-way keeps the old target", CopyWay::kNotCopied,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->BreakCopiesFrom(Exact(t, kSource), 112);
+         return true;
+     },
+     112, {}},
+    {"a hidden target: the system's copy, which keeps the bit", CopyWay::kOwnWay,
+     [](ContractTree& t) { return Target(t, attr::kHidden); }, 0, {{kTarget, SourceBytes()}}},
+    {"a read-only target: the system's copy refuses it", CopyWay::kOwnWay,
+     [](ContractTree& t) { return Target(t, attr::kReadOnly); }, code::kAccessDenied, {}},
+    {"a (hidden) folder of the target's name", CopyWay::kOwnWay,
+     [](ContractTree& t) {
+         Source(t);
+         // Hidden, so that the listing takes it for no subfolder.
+         t.Folder(kTarget, attr::kHidden);
+         return true;
+     },
+     code::kAccessDenied, {}, "2023.pdf", 0},
+    {"the source itself", CopyWay::kItself,
+     [](ContractTree& t) {
+         Source(t);
+         t.File(kTarget, "la misma", 0);
+         return true;
+     },
+     code::kSharingViolation, {}, "2023.pdf", 1, "..\\2023.pdf"},
+    {"a symbolic link: the file it leads to gets the copy, the link stays", CopyWay::kLink,
+     [](ContractTree& t) {
+         Source(t);
+         t.File("fuera\\real.pdf", "vieja", 0);
+         return t.SymbolicLink(kTarget, "fuera\\real.pdf");
+     },
+     0, {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a link that the listing shows as a reparse point, as on Windows", CopyWay::kLink,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         t.File("fuera\\real.pdf", "vieja", 0);
+         mem->AddLink(Exact(t, kTarget), Exact(t, "fuera\\real.pdf"), attr::kReparsePoint);
+         return true;
+     },
+     0, {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a file of two names: both show the copy", CopyWay::kHardLinks,
+     [](ContractTree& t) {
+         Source(t);
+         t.File("fuera\\otro.pdf", "vieja", 0);
+         t.HardLink(kTarget, "fuera\\otro.pdf");
+         return true;
+     },
+     0, {{"fuera\\otro.pdf", SourceBytes()}, {kTarget, SourceBytes()}}, "2023.pdf", 2},
+    {"a target with rights other than a new file gets keeps them", CopyWay::kOtherRights,
+     [](ContractTree& t) {
+         Target(t);
+         t.OtherRights(kTarget);
+         return true;
+     },
+     0, {{kTarget, SourceBytes()}}},
+    {"a link that leads nowhere: the system's copy makes the file it names", CopyWay::kUnknown,
+     [](ContractTree& t) {
+         Source(t);
+         t.Folder("fuera", 0);
+         return t.SymbolicLink(kTarget, "fuera\\falta.pdf");
+     },
+     0, {{"fuera\\falta.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a listed folder that takes no new entry", CopyWay::kNoWorkFolder,
+     [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); }, 0, {{kTarget, SourceBytes()}}},
+    {"no temporary can be made in the run's folder", CopyWay::kNoTemporary,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->FailCopiesTo(Exact(t, WorkFolderPath(1) + "\\1" + kTemporaryExtension), code::kAccessDenied);
+         return true;
+     },
+     0, {{kTarget, SourceBytes()}}},
+    {"a target held open by another program: the rename is tried again, then the system's copy refuses it",
+     CopyWay::kRenameRefused,
+     [](ContractTree& t) {
+         Target(t);
+         t.HoldOpen(kTarget);
+         return true;
+     },
+     code::kSharingViolation, {}, "2023.pdf", 1, "acta.pdf", nullptr,
+     [](ContractTree& t) {
+         if (MemFileSystem* mem = MemOf(t)) {
+             EXPECT_EQ(mem->Waited(), 300u) << "every wait";
+         }
+     }},
+    {"a rename the system keeps refusing: the system's copy", CopyWay::kRenameRefused,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->FailMovesTo(Exact(t, kTarget), 17);
+         return true;
+     },
+     0, {{kTarget, SourceBytes()}}},
+};
+
+struct RunResult {
+    std::vector<CopyCall> copies;
+    std::vector<std::string> systemCopies;
+    std::vector<std::string> foldersMade;
+};
+
+RunResult RunOnce(ContractTree& tree, const std::string& fileName, const std::function<void(ContractTree&)>& during) {
+    EXPECT_TRUE(tree.Fs().EnterFolder(tree.Root()));
+    WatchedFileOps fs(tree.Fs());
+    CopyRecorder recorder;
+    RecordingWindow window(tree.Path("lista"), fileName, &recorder);
+    if (during) {
+        window.onPanelText = [&](int panel, const std::string& text) {
+            if (panel == kActionPanel && text.rfind("Copiando a ", 0) == 0) during(tree);
+        };
+    }
+    RunCopy(window, fs, &recorder);
+    return RunResult{recorder.Copies(), fs.systemCopies, fs.foldersMade};
+}
+
+TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun) {
+    std::set<CopyWay> shown;
+    for (const WayRow& row : kRows) {
+        SCOPED_TRACE(std::string(CopyWayOf(row.way).name) + ": " + row.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        const bool memory = MemOf(*tree) != nullptr;
+        if (!row.build(*tree)) {
+            EXPECT_FALSE(memory) << "every row runs in memory";
+            SayRowSkipped(row.what);
+            continue;
+        }
+        shown.insert(row.way);
+        const Files before = tree->Files();
+        const Identity target = IdentityOf(*tree, kTarget);
+        const Identity newFile = IdentityOf(*tree, kNewFile);
+        const std::string sourceFolder = tree->FolderState(kSourceFolder);
+
+        const RunResult run = RunOnce(*tree, row.fileName, row.during);
+
+        ASSERT_EQ(run.copies.size(), 1u);
+        const CopyCall& copy = run.copies.front();
+        EXPECT_EQ(CopyWayOf(copy.way).name, std::string(CopyWayOf(row.way).name));
+        EXPECT_EQ(copy.result, row.code);
+        // The system's own copy onto the target for the in-place ways alone.
+        const std::vector<std::string> systemCopies =
+            CopyWayOf(row.way).inPlace ? std::vector<std::string>{copy.source + " -> " + copy.target}
+                                       : std::vector<std::string>{};
+        EXPECT_EQ(run.systemCopies, systemCopies);
+
+        // Every file as it was but those written; no temporary and no
+        // folder of the run is left.
+        Files expected = before;
+        if (row.during) expected[kTarget] = "vieja";
+        for (const auto& [path, bytes] : row.written) expected[path] = bytes;
+        EXPECT_EQ(tree->Files(), expected);
+        EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
+
+        const std::vector<std::string> stored = StoredTargetNames(*tree);
+        EXPECT_EQ(stored, std::vector<std::string>{row.stored});
+        if (row.links == 0) continue;
+        const Identity after = IdentityOf(*tree, kTarget);
+        if (!target.known) {
+            // No target before, or one that led nowhere: a new file's rights.
+            ASSERT_TRUE(after.known);
+            EXPECT_EQ(after.identity.security, newFile.identity.security);
+        } else {
+            ASSERT_TRUE(after.known);
+            EXPECT_EQ(after.identity.finalPath, target.identity.finalPath) << "it leads where it led";
+            EXPECT_EQ(after.identity.security, target.identity.security) << "the same rights";
+            constexpr std::uint32_t kBits = attr::kHidden | attr::kSystem | attr::kReadOnly | attr::kReparsePoint;
+            EXPECT_EQ(after.attributes & kBits, target.attributes & kBits);
+        }
+        EXPECT_EQ(after.identity.links, row.links);
+        if (row.check) row.check(*tree);
+    }
+    if (MemOf(*GetParam()()) != nullptr) {
+        for (const CopyWayRow& way : kCopyWays) {
+            EXPECT_EQ(shown.count(way.way), 1u) << "no row shows the way " << way.name;
+        }
+    }
+}
+
+// The leftovers of stopped runs in the listed folder. The run's own folder
+// gets the first number that no folder or file takes once the leftovers
+// are gone.
+struct LeftoverRow {
+    const char* what;
+    std::function<bool(ContractTree&)> build;
+    // Entries the run removes before it copies.
+    std::vector<std::string> gone;
+    int number;
+};
+
+// A stopped run's folder, hidden as the run makes it, with its files.
+void Leftover(ContractTree& t, int number, const std::vector<std::string>& files) {
+    t.Folder(WorkFolderPath(number), attr::kHidden);
+    for (const std::string& name : files) t.File(WorkFolderPath(number) + "\\" + name, "fragmento " + name, 0);
+}
+
+std::string In(int number, const std::string& name) { return WorkFolderPath(number) + "\\" + name; }
+
+const LeftoverRow kLeftovers[] = {
+    {"a stopped run's folder with its temporaries",
+     [](ContractTree& t) {
+         Leftover(t, 1, {"1.tmp", "17.tmp"});
+         return true;
+     },
+     {In(1, "1.tmp"), In(1, "17.tmp"), WorkFolderPath(1)}, 1},
+    {"a stopped run's folder with the file it held",
+     [](ContractTree& t) {
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         return true;
+     },
+     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)}, 1},
+    {"a live run's folder is left alone, and its number too",
+     [](ContractTree& t) {
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         t.HoldOpen(In(1, kHoldName));
+         return true;
+     },
+     {}, 2},
+    {"a live run's folder beside a stopped one",
+     [](ContractTree& t) {
+         Leftover(t, 1, {"3.tmp", kHoldName});
+         t.HoldOpen(In(1, kHoldName));
+         Leftover(t, 2, {"1.tmp"});
+         return true;
+     },
+     {In(2, "1.tmp"), WorkFolderPath(2)}, 2},
+    {"a user's own file in a leftover keeps it",
+     [](ContractTree& t) {
+         Leftover(t, 1, {"2.tmp", "notas.txt", "2.tmp.txt", "x.tmp"});
+         return true;
+     },
+     {In(1, "2.tmp")}, 2},
+    {"names that are no run's are left alone",
+     [](ContractTree& t) {
+         t.Folder("lista\\Quorvane copias sin terminar", attr::kHidden);
+         t.File("lista\\Quorvane copias sin terminar\\1.tmp", "de otro", 0);
+         t.Folder("lista\\Quorvane copias sin terminar 2b", attr::kHidden);
+         t.File("lista\\Quorvane copias sin terminar 2b\\1.tmp", "de otro", 0);
+         t.File("lista\\1.tmp", "de otro", 0);
+         t.File("lista\\2023\\1.tmp", "de otro", 0);
+         return true;
+     },
+     {}, 1},
+    {"a file of the folder's name takes the number",
+     [](ContractTree& t) {
+         t.File(WorkFolderPath(1), "mio", 0);
+         return true;
+     },
+     {}, 2},
+    {"a temporary that cannot be removed keeps its folder for the next run",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {"1.tmp", "2.tmp"});
+         mem->FailRemovesOf(Exact(t, In(1, "1.tmp")), code::kAccessDenied);
+         return true;
+     },
+     {In(1, "2.tmp")}, 2},
+};
+
+TEST_P(CopyWayTable, TheLeftoversOfStoppedRunsAreRemovedAndNothingElse) {
+    for (const LeftoverRow& row : kLeftovers) {
+        SCOPED_TRACE(row.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        if (!row.build(*tree)) {
+            EXPECT_EQ(MemOf(*tree), nullptr) << "every row runs in memory";
+            SayRowSkipped(row.what);
+            continue;
+        }
+        Source(*tree);
+        const Files before = tree->Files();
+        const std::string sourceFolder = tree->FolderState(kSourceFolder);
+
+        const RunResult run = RunOnce(*tree, "acta.pdf", nullptr);
+
+        ASSERT_EQ(run.copies.size(), 1u);
+        EXPECT_EQ(run.copies.front().result, 0u);
+        EXPECT_EQ(CopyWayOf(run.copies.front().way).name, std::string(CopyWayOf(CopyWay::kNew).name));
+        EXPECT_EQ(run.foldersMade, std::vector<std::string>{Exact(*tree, WorkFolderPath(row.number))});
+        Files expected = before;
+        for (const std::string& path : row.gone) {
+            EXPECT_EQ(expected.erase(path), 1u) << "set up: " << path;
+        }
+        expected[kTarget] = SourceBytes();
+        EXPECT_EQ(tree->Files(), expected);
+        EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
+    }
+}
+
+}  // namespace

@@ -178,10 +178,15 @@ std::string PlainTrim(std::string text) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
+// Whether the input being run is in code page 932: letter case is never
+// folded in the second byte of a character.
+bool gDoubleByte = false;
+
 bool SameNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
+    for (const auto& [at, length] : Characters(a, gDoubleByte)) {
+        if (length == 2 ? a.compare(at, 2, b, at, 2) != 0 : Upper(a[at]) != Upper(b[at])) return false;
+    }
     return true;
 }
 
@@ -466,6 +471,7 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     FuzzedDataProvider in(data, size);
     Scenario s;
     s.dbcs = in.ConsumeBool();
+    gDoubleByte = s.dbcs;
     if (s.dbcs) fs.UseCodePage932();
     // A conversion with best fit turns characters into separators; one
     // without it gives '?'. '~' in a stored name stands for such a character.

@@ -4,10 +4,14 @@
 // ctest starts this program in a Japanese locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 
+#include "DoubleByteCase.h"
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
+#include "copy/Listing.h"
 #include "copy/Paths.h"
 #include "copy/RunTexts.h"
 
@@ -35,6 +39,23 @@ TEST_F(DoubleByteTest, LeadBytesOfCodePage932) {
         SCOPED_TRACE(value);
         const bool lead = (value >= 0x81 && value <= 0x9F) || (value >= 0xE0 && value <= 0xFC);
         EXPECT_EQ(codePage.IsLeadByte(static_cast<unsigned char>(value)), lead);
+    }
+}
+
+TEST_F(DoubleByteTest, LetterCaseIsNeverFoldedInsideACharacter) {
+    for (const DoubleByteCaseRow& row : DoubleByteCaseRows()) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(fs.SameNameIgnoringCase(row.a, row.b), row.same);
+        if (row.same) continue;
+        // Two folders, listed as two names.
+        TempTree folder;
+        folder.Folder(row.a);
+        folder.Folder(row.b);
+        NameList names = ObtenerSubcarpetas(folder.Root(), fs);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {row.a, row.b};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
     }
 }
 

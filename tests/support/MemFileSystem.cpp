@@ -13,6 +13,9 @@ struct Body {
 };
 
 struct MemFileSystem::Node {
+    // The file system's code page: which bytes lead a character of two.
+    const CodePage* codePage = nullptr;
+    std::string Fold(const std::string& text) const { return ascii::LowerAll(text, *codePage); }
     std::string name;
     std::uint32_t attributes = 0;
     std::shared_ptr<Body> body = std::make_shared<Body>();
@@ -54,7 +57,7 @@ MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const 
 }
 
 MemFileSystem::Node* MemFileSystem::Node::NamedNoCase(const std::string& any) const {
-    const auto found = byLowerName.find(ascii::LowerAll(any));
+    const auto found = byLowerName.find(Fold(any));
     return found == byLowerName.end() ? nullptr : found->second;
 }
 
@@ -69,10 +72,10 @@ std::unique_ptr<MemFileSystem::Node> MemFileSystem::Node::Remove(Node* child) {
     ++changes;
     byName.erase(child->name);
     // The lower-case index goes to the first of the other names that match.
-    const std::string lower = ascii::LowerAll(child->name);
+    const std::string lower = Fold(child->name);
     byLowerName.erase(lower);
     for (const auto& other : children) {
-        if (ascii::LowerAll(other->name) == lower) {
+        if (Fold(other->name) == lower) {
             byLowerName.emplace(lower, other.get());
             break;
         }
@@ -85,7 +88,7 @@ void MemFileSystem::Node::Replace(Node* child, std::unique_ptr<Node> by) {
     Node* added = by.get();
     byName.erase(child->name);
     byName.emplace(added->name, added);
-    const std::string lower = ascii::LowerAll(child->name);
+    const std::string lower = Fold(child->name);
     if (byLowerName[lower] == child) byLowerName[lower] = added;
     for (auto& entry : children) {
         if (entry.get() == child) {
@@ -99,14 +102,20 @@ MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
     Node& added = *child;
     ++changes;
     byName.emplace(added.name, &added);
-    byLowerName.emplace(ascii::LowerAll(added.name), &added);  // keeps the first one
+    byLowerName.emplace(Fold(added.name), &added);  // keeps the first one
     children.push_back(std::move(child));
     return added;
 }
 
+std::unique_ptr<MemFileSystem::Node> MemFileSystem::NewNode() const {
+    auto node = std::make_unique<Node>();
+    node->codePage = &codePage_;
+    return node;
+}
+
 MemFileSystem::MemFileSystem() {
     current_.root = "C:";
-    auto root = std::make_unique<Node>();
+    auto root = NewNode();
     root->name = "C:";
     root->attributes = attr::kDirectory;
     roots_.push_back(std::move(root));
@@ -196,7 +205,7 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
     partial.root = path.root;
     Node* node = Find(partial);
     if (node == nullptr) {
-        auto root = std::make_unique<Node>();
+        auto root = NewNode();
         root->name = path.root;
         root->attributes = attr::kDirectory;
         node = root.get();
@@ -209,7 +218,7 @@ MemFileSystem::Node& MemFileSystem::Make(const Path& path, std::size_t depth) {
         Node* next = node->Named(path.names[i]);
         if (next == nullptr) next = node->NamedNoCase(path.names[i]);
         if (next == nullptr) {
-            auto folder = std::make_unique<Node>();
+            auto folder = NewNode();
             folder->name = path.names[i];
             folder->attributes = attr::kDirectory;
             folder->body->security = node->body->security;
@@ -237,7 +246,7 @@ void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes)
         child->attributes = attributes | attr::kDirectory;
         return;
     }
-    auto folder = std::make_unique<Node>();
+    auto folder = NewNode();
     folder->name = where.names.back();
     folder->attributes = attributes | attr::kDirectory;
     folder->body->security = parent.body->security;
@@ -255,7 +264,7 @@ void MemFileSystem::AddFile(const std::string& path, const std::string& contents
         child->attributes = attributes;
         return;
     }
-    auto file = std::make_unique<Node>();
+    auto file = NewNode();
     file->name = where.names.back();
     file->attributes = attributes;
     file->body->contents = contents;
@@ -303,7 +312,7 @@ void MemFileSystem::AddLink(const std::string& path, const std::string& pointsTo
     Node& parent = Make(where, where.names.size() - 1);
     if (parent.Named(where.names.back()) != nullptr)
         throw std::invalid_argument("MemFileSystem: an entry of that name: " + path);
-    auto link = std::make_unique<Node>();
+    auto link = NewNode();
     link->name = where.names.back();
     link->attributes = attributes & ~attr::kDirectory;
     link->linkTo = pointsTo;
@@ -320,7 +329,7 @@ void MemFileSystem::AddHardLink(const std::string& path, const std::string& exis
     Node& parent = Make(where, where.names.size() - 1);
     if (parent.Named(where.names.back()) != nullptr)
         throw std::invalid_argument("MemFileSystem: an entry of that name: " + path);
-    auto name = std::make_unique<Node>();
+    auto name = NewNode();
     name->name = where.names.back();
     name->attributes = file->attributes;
     name->body = file->body;
@@ -579,7 +588,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
         if (to.folder->unwritable) return 5;
-        auto copy = std::make_unique<Node>();
+        auto copy = NewNode();
         copy->name = to.name;
         copy->attributes = file->attributes;
         copy->body->contents = written;
@@ -670,7 +679,7 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     if (parent == nullptr || !parent->IsFolder()) return 3;
     if (Find(*where) != nullptr) return 183;
     if (parent->unwritable) return 5;
-    auto folder = std::make_unique<Node>();
+    auto folder = NewNode();
     folder->name = where->names.back();
     folder->attributes = attributes | attr::kDirectory;
     folder->body->security = parent->body->security;
@@ -734,7 +743,7 @@ std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, st
         code = 5;
         return nullptr;
     }
-    auto file = std::make_unique<Node>();
+    auto file = NewNode();
     file->name = where->names.back();
     file->held = true;
     file->body->security = parent->body->security;
@@ -782,14 +791,9 @@ std::string MemFileSystem::ErrorText(std::uint32_t code) {
 
 int MemFileSystem::CompareNoCase(const std::string& a, const std::string& b) {
     if (compare_) return compare_(a, b);
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        const auto x = static_cast<unsigned char>(ascii::Lower(a[i]));
-        const auto y = static_cast<unsigned char>(ascii::Lower(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    // std::string compares its bytes as unsigned.
+    const int order = ascii::LowerAll(a, codePage_).compare(ascii::LowerAll(b, codePage_));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
@@ -798,10 +802,12 @@ bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
         return false;
     }
     // std::string compares its bytes as unsigned, like CompareNoCase.
-    key = sortKey_ ? sortKey_(name) : ascii::LowerAll(name);
+    key = sortKey_ ? sortKey_(name) : ascii::LowerAll(name, codePage_);
     return true;
 }
 
-bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) { return ascii::EqualNoCase(a, b); }
+bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return ascii::EqualNoCase(a, b, codePage_);
+}
 
 CodePage MemFileSystem::LeadBytes() { return codePage_; }

@@ -61,7 +61,8 @@
 // - CompareNoCase orders ASCII case-insensitively by byte value, unless
 //   SetComparison gives another order.
 // - SameNameIgnoringCase is the lookup's own rule: equal but for ASCII
-//   letter case.
+//   letter case, never folded in the second byte of a double-byte character
+//   (in code page 932 "\x83\x41" and "\x83\x61" are two names).
 // - ListEntries hands out the stored names, unless HandOutNamesAs says how
 //   a conversion to the code page renders them.
 // - LeadBytes holds no byte until lead-byte ranges are added.
@@ -151,7 +152,8 @@ public:
     // backslash, a slash or a colon; one without it gives '?' for what the
     // code page lacks. The stored names stay what they are.
     void HandOutNamesAs(std::function<std::string(const std::string&)> render);
-    // Bytes first..last begin a double-byte character.
+    // Bytes first..last begin a double-byte character. Letter case is then
+    // never folded in a character's second byte. Set before names are added.
     void AddLeadByteRange(unsigned char first, unsigned char last);
     // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
     void UseCodePage932();
@@ -206,6 +208,7 @@ public:
 
 private:
     struct Node;
+    std::unique_ptr<Node> NewNode() const;
     using Path = mempath::Path;
 
     std::optional<Path> Resolve(const std::string& text) const;

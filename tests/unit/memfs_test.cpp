@@ -4,6 +4,7 @@
 // failures, code page 932).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "DoubleByteCase.h"
 #include "FileOpsContract.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
+#include "copy/Listing.h"
 
 namespace {
 
@@ -260,6 +263,24 @@ TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {
     EXPECT_FALSE(fs.LeadBytes().IsLeadByte('\\'));
     EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x81));
     EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x80));
+}
+
+TEST(MemFsDoubleByte, LetterCaseIsNeverFoldedInsideACharacter) {
+    for (const DoubleByteCaseRow& row : DoubleByteCaseRows()) {
+        SCOPED_TRACE(row.what);
+        MemFileSystem fs;
+        fs.UseCodePage932();
+        EXPECT_EQ(fs.SameNameIgnoringCase(row.a, row.b), row.same);
+        // Two folders of these names: two names, or one for case variants.
+        fs.AddFolder("C:\\t\\" + row.a);
+        fs.AddFolder("C:\\t\\" + row.b);
+        NameList names = ObtenerSubcarpetas("C:\\t", fs);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {row.a};
+        if (!row.same) expected.push_back(row.b);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 }  // namespace

@@ -355,6 +355,26 @@ TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
 // The folder text is resolved once when the run starts: the copies happen in
 // the folder that was listed, although the listing moves the current
 // directory.
+// Targets that another program keeps: each rename onto them is tried again
+// for a moment, but a run waits a few seconds in all, however many there are.
+TEST(CopyRunLocks, ARunWaitsOutLocksForAFewSecondsInAll) {
+    MemFileSystem fs;
+    CopyRecorder recorder;
+    constexpr int kLocked = 20;
+    for (int i = 0; i < kLocked; ++i) {
+        const std::string name = "C:\\datos\\" + std::to_string(100 + i);
+        fs.AddFile(name + "\\acta.pdf", "nuevo");
+        fs.AddFile(name + ".pdf", "viejo");
+        fs.FailMovesTo(name + ".pdf", code::kSharingViolation);
+    }
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs, &recorder);
+    EXPECT_EQ(window.panels[0], "OK: 20 | E: 0") << "the system's copy, which the lock does not refuse";
+    ASSERT_EQ(recorder.Copies().size(), static_cast<std::size_t>(kLocked));
+    for (const CopyCall& copy : recorder.Copies()) EXPECT_EQ(copy.way, CopyWay::kRenameRefused) << copy.target;
+    EXPECT_EQ(fs.Waited(), kRunLockWaits) << "every wait of the first copies, none after";
+}
+
 TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed) {
     const struct {
         const char* what;

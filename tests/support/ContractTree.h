@@ -63,6 +63,20 @@ private:
     CopyRecorder recorder_;
 };
 
+// `text` with each '@' replaced by `root`: the tables name their paths
+// below the tree's root so.
+inline std::string Expand(const std::string& text, const std::string& root) {
+    std::string expanded;
+    for (const char c : text) {
+        if (c == '@') {
+            expanded += root;
+        } else {
+            expanded += c;
+        }
+    }
+    return expanded;
+}
+
 // What Files() holds for a folder: no file's bytes in these tests.
 inline const std::string kFolderEntry = "<folder>";
 

@@ -20,17 +20,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
 
-std::string Expand(const std::string& text, const std::string& root) {
-    std::string expanded;
-    for (const char c : text) {
-        if (c == '@') {
-            expanded += root;
-        } else {
-            expanded += c;
-        }
-    }
-    return expanded;
-}
+using ::Expand;
 
 Lines Expand(const Lines& lines, const std::string& root) {
     Lines expanded;

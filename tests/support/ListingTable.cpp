@@ -6,6 +6,8 @@
 // the listing always gave.
 #include "ListingTable.h"
 
+#include "ContractTree.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,18 +18,6 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string Expand(const std::string& text, const std::string& root) {
-    std::string expanded;
-    for (const char c : text) {
-        if (c == '@') {
-            expanded += root;
-        } else {
-            expanded += c;
-        }
-    }
-    return expanded;
-}
 
 // Two names that make a path beyond 260 characters below any root of the
 // tests, each one short enough to be entered on its own.

@@ -1,6 +1,6 @@
 // Program entry: the start-up sequence of the application object.
-#include "app/UnidadMenuPrincipal.h"
-#include "vcl/Application.h"
+#include "UnidadMenuPrincipal.h"
+#include "Application.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Before anything loads a DLL on demand: the program moves its current

@@ -1,4 +1,4 @@
-#include "app/UnidadMenuPrincipal.h"
+#include "UnidadMenuPrincipal.h"
 
 #include <shellapi.h>
 
@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/ControlIds.h"
-#include "rtl/AnsiText.h"
-#include "rtl/Exceptions.h"
-#include "copy/CopyRun.h"
-#include "vcl/Application.h"
-#include "vcl/Text.h"
-#include "winfs/Win32FileOps.h"
+#include "ControlIds.h"
+#include "AnsiText.h"
+#include "Exceptions.h"
+#include "CopyRun.h"
+#include "Application.h"
+#include "Text.h"
+#include "Win32FileOps.h"
 
 TformMenuPrincipal* formMenuPrincipal = nullptr;
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "copy/CopyWindow.h"
-#include "vcl/Forms.h"
+#include "CopyWindow.h"
+#include "Forms.h"
 
 // The maker's web address: the link line shows it and hands it to the shell.
 extern const char kWebAddress[];

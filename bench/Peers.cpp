@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Samples.h"
-#include "copy/CopyRun.h"
-#include "tests/support/RecordingFileOps.h"
-#include "copy/CopyWindow.h"
-#include "winfs/Win32FileOps.h"
+#include "CopyRun.h"
+#include "RecordingFileOps.h"
+#include "CopyWindow.h"
+#include "Win32FileOps.h"
 
 namespace bench {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "copy/Listing.h"
+#include "Listing.h"
 
 namespace bench {
 

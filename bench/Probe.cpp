@@ -7,10 +7,10 @@
 
 #include "Peers.h"
 #include "Samples.h"
-#include "app/UnidadMenuPrincipal.h"
-#include "copy/RunTexts.h"
-#include "rtl/AnsiText.h"
-#include "vcl/Application.h"
+#include "UnidadMenuPrincipal.h"
+#include "RunTexts.h"
+#include "AnsiText.h"
+#include "Application.h"
 
 namespace bench {
 

@@ -9,9 +9,9 @@
 
 #include "Peers.h"
 #include "Samples.h"
-#include "app/ControlIds.h"
-#include "copy/RunTexts.h"
-#include "driver/ProgramDriver.h"
+#include "ControlIds.h"
+#include "RunTexts.h"
+#include "ProgramDriver.h"
 
 namespace bench {
 

@@ -1,10 +1,10 @@
-#include "driver/ProgramDriver.h"
+#include "ProgramDriver.h"
 
 #include <commctrl.h>
 
 #include <cstdio>
 
-#include "app/ControlIds.h"
+#include "ControlIds.h"
 
 namespace driver {
 

@@ -66,14 +66,14 @@
 
 #include "MemFileSystem.h"
 #include "RecordingFileOps.h"
-#include "copy/TargetCopy.h"
-#include "copy/WorkFolder.h"
-#include "copy/CopyRun.h"
-#include "copy/CopyWindow.h"
-#include "copy/Listing.h"
-#include "copy/Paths.h"
-#include "copy/SystemPaths.h"
-#include "rtl/Exceptions.h"
+#include "TargetCopy.h"
+#include "WorkFolder.h"
+#include "CopyRun.h"
+#include "CopyWindow.h"
+#include "Listing.h"
+#include "Paths.h"
+#include "SystemPaths.h"
+#include "Exceptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtl/AnsiText.h"
+#include "AnsiText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,16 +1,16 @@
-#include "vcl/Application.h"
+#include "Application.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
 #include <utility>
 
-#include "rtl/AnsiText.h"
-#include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
-#include "vcl/StartupError.h"
-#include "vcl/SystemFunction.h"
-#include "vcl/Text.h"
+#include "AnsiText.h"
+#include "Exceptions.h"
+#include "Forms.h"
+#include "StartupError.h"
+#include "SystemFunction.h"
+#include "Text.h"
 
 namespace vcl {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/WindowProc.h"
+#include "WindowProc.h"
 
 class Exception;
 

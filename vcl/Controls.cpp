@@ -1,4 +1,4 @@
-#include "vcl/Controls.h"
+#include "Controls.h"
 
 #include <uxtheme.h>
 
@@ -6,11 +6,11 @@
 #include <cwctype>
 #include <map>
 
-#include "rtl/AnsiText.h"
-#include "rtl/Exceptions.h"
-#include "vcl/Application.h"
-#include "vcl/Dpi.h"
-#include "vcl/SystemFunction.h"
+#include "AnsiText.h"
+#include "Exceptions.h"
+#include "Application.h"
+#include "Dpi.h"
+#include "SystemFunction.h"
 
 namespace vcl {
 

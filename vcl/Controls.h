@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/Layout.h"
-#include "vcl/WindowProc.h"
+#include "Layout.h"
+#include "WindowProc.h"
 
 namespace vcl {
 

@@ -1,7 +1,7 @@
-#include "vcl/Dpi.h"
+#include "Dpi.h"
 
-#include "vcl/Layout.h"
-#include "vcl/SystemFunction.h"
+#include "Layout.h"
+#include "SystemFunction.h"
 
 namespace vcl {
 

@@ -1,13 +1,13 @@
-#include "vcl/Forms.h"
+#include "Forms.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
-#include "rtl/Exceptions.h"
-#include "vcl/Application.h"
-#include "vcl/Dpi.h"
-#include "vcl/SystemFunction.h"
+#include "Exceptions.h"
+#include "Application.h"
+#include "Dpi.h"
+#include "SystemFunction.h"
 
 namespace vcl {
 

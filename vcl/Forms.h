@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/Controls.h"
+#include "Controls.h"
 
 namespace vcl {
 

@@ -1,4 +1,4 @@
-#include "vcl/StartupError.h"
+#include "StartupError.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <unwind.h>
 #endif
 
-#include "rtl/AnsiText.h"
-#include "vcl/Application.h"
-#include "vcl/SystemFunction.h"
-#include "vcl/Text.h"
+#include "AnsiText.h"
+#include "Application.h"
+#include "SystemFunction.h"
+#include "Text.h"
 
 namespace vcl {
 

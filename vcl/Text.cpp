@@ -1,4 +1,4 @@
-#include "vcl/Text.h"
+#include "Text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

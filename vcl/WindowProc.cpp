@@ -1,6 +1,6 @@
-#include "vcl/WindowProc.h"
+#include "WindowProc.h"
 
-#include "vcl/Application.h"
+#include "Application.h"
 
 namespace vcl {
 

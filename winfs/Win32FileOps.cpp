@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "rtl/AnsiText.h"
+#include "AnsiText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "copy/FileOps.h"
+#include "FileOps.h"
 
 class Win32FileOps final : public FileOps {
 public:

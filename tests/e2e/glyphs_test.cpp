@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TempTree.h"
-#include "driver/LogPixels.h"
+#include "LogPixels.h"
 #include "program_test.h"
 #include "screen_pixels.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ControlIds.h"
+#include "ControlIds.h"
 #include "quorvane_process.h"
 
 namespace e2e {

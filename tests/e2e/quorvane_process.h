@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/ProgramDriver.h"
+#include "ProgramDriver.h"
 
 namespace e2e {
 

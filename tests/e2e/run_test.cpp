@@ -5,8 +5,8 @@
 
 #include "program_test.h"
 #include "TempTree.h"
-#include "copy/RunTexts.h"
-#include "winfs/Win32FileOps.h"
+#include "RunTexts.h"
+#include "Win32FileOps.h"
 
 namespace e2e {
 namespace {

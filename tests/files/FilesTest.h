@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TempTree.h"
-#include "winfs/Win32FileOps.h"
+#include "Win32FileOps.h"
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 
 #include "FilesTest.h"
 #include "RecordingWindow.h"
-#include "copy/CopyRun.h"
+#include "CopyRun.h"
 
 inline std::string CopiedLine(const std::string& source, const std::string& target) {
     return "Copiado: " + source + " -> " + target;

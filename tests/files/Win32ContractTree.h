@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "ContractTree.h"
-#include "rtl/AnsiText.h"
+#include "AnsiText.h"
 #include "TempTree.h"
-#include "copy/SystemPaths.h"
-#include "winfs/Win32FileOps.h"
+#include "SystemPaths.h"
+#include "Win32FileOps.h"
 
 // The contract's tree on real files, under the user's temp folder; the
 // current directory, the attributes and the held files are put back before

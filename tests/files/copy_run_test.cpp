@@ -13,9 +13,9 @@
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
 #include "Win32ContractTree.h"
-#include "copy/RunTexts.h"
-#include "copy/Paths.h"
-#include "rtl/Exceptions.h"
+#include "RunTexts.h"
+#include "Paths.h"
+#include "Exceptions.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "DoubleByteCase.h"
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
-#include "copy/Listing.h"
-#include "copy/Paths.h"
-#include "copy/RunTexts.h"
+#include "Listing.h"
+#include "Paths.h"
+#include "RunTexts.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "CopyCall.h"
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
-#include "copy/RunTexts.h"
-#include "copy/Paths.h"
-#include "copy/SystemPaths.h"
+#include "RunTexts.h"
+#include "Paths.h"
+#include "SystemPaths.h"
 
 namespace {
 

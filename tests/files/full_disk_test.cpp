@@ -12,8 +12,8 @@
 
 #include "CopyCall.h"
 #include "RunHelpers.h"
-#include "copy/RunTexts.h"
-#include "copy/Paths.h"
+#include "RunTexts.h"
+#include "Paths.h"
 
 namespace {
 

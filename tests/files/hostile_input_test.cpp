@@ -14,7 +14,7 @@
 
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "CopyCall.h"
 #include "RunHelpers.h"
-#include "copy/RunTexts.h"
+#include "RunTexts.h"
 
 namespace {
 

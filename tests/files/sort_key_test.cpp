@@ -14,9 +14,9 @@
 
 #include "FilesTest.h"
 #include "RecordingFileOps.h"
-#include "copy/Listing.h"
-#include "rtl/AnsiText.h"
-#include "winfs/Win32FileOps.h"
+#include "Listing.h"
+#include "AnsiText.h"
+#include "Win32FileOps.h"
 
 namespace {
 

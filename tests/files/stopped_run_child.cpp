@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "RecordingWindow.h"
-#include "copy/CopyRun.h"
-#include "winfs/Win32FileOps.h"
+#include "CopyRun.h"
+#include "Win32FileOps.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FilesTest.h"
-#include "copy/WorkFolder.h"
+#include "WorkFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CopyCall.h"
-#include "copy/FileOps.h"
+#include "FileOps.h"
 
 // A small tree of folders and files made on one backend, below a root folder
 // of its own.

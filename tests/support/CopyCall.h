@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "copy/CopyRun.h"
+#include "CopyRun.h"
 
 struct CopyCall {
     std::string source;  // extended-length, as handed to the system

@@ -12,8 +12,8 @@
 #include "MemContractTree.h"
 #include "RecordingWindow.h"
 #include "TableRows.h"
-#include "copy/CopyRun.h"
-#include "rtl/Exceptions.h"
+#include "CopyRun.h"
+#include "Exceptions.h"
 
 namespace {
 

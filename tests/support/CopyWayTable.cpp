@@ -19,10 +19,10 @@
 #include "RecordingFileOps.h"
 #include "RecordingWindow.h"
 #include "TableRows.h"
-#include "copy/CopyRun.h"
-#include "copy/SystemPaths.h"
-#include "copy/TargetCopy.h"
-#include "copy/WorkFolder.h"
+#include "CopyRun.h"
+#include "SystemPaths.h"
+#include "TargetCopy.h"
+#include "WorkFolder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "copy/Paths.h"
-#include "copy/RunTexts.h"
-#include "copy/SystemPaths.h"
+#include "Paths.h"
+#include "RunTexts.h"
+#include "SystemPaths.h"
 
 void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
     if (equal) {

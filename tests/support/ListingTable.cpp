@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "EnterLimit.h"
-#include "copy/Listing.h"
+#include "Listing.h"
 
 namespace {
 

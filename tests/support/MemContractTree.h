@@ -8,7 +8,7 @@
 
 #include "ContractTree.h"
 #include "MemFileSystem.h"
-#include "copy/SystemPaths.h"
+#include "SystemPaths.h"
 
 class MemContractTree final : public ContractTree {
 public:

@@ -4,7 +4,7 @@
 #include <utility>
 #include <unordered_map>
 
-#include "copy/AsciiText.h"
+#include "AsciiText.h"
 
 // What the names of one file share: hard links are names of one body.
 struct Body {

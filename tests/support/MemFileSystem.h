@@ -79,7 +79,7 @@
 #include <vector>
 
 #include "MemPaths.h"
-#include "copy/FileOps.h"
+#include "FileOps.h"
 
 class MemFileSystem final : public FileOps {
 public:

@@ -1,7 +1,7 @@
 #include "MemPaths.h"
 
-#include "copy/AsciiText.h"
-#include "copy/Paths.h"
+#include "AsciiText.h"
+#include "Paths.h"
 
 namespace mempath {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "copy/CodePage.h"
+#include "CodePage.h"
 
 namespace mempath {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "copy/FileOps.h"
+#include "FileOps.h"
 
 class ForwardingFileOps : public FileOps {
 public:

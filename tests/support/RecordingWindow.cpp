@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 
 RecordingWindow::RecordingWindow(std::string folderText, std::string fileNameText, const std::vector<CopyCall>* copies)
     : folder(std::move(folderText)), fileName(std::move(fileNameText)), copies_(copies) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CopyCall.h"
-#include "copy/CopyWindow.h"
+#include "CopyWindow.h"
 
 
 class RecordingWindow final : public CopyWindow {

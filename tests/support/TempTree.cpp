@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "rtl/AnsiText.h"
+#include "AnsiText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 #include "ui_support.h"
 
 #include <uxtheme.h>

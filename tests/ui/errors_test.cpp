@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "rtl/AnsiText.h"
-#include "rtl/Exceptions.h"
+#include "AnsiText.h"
+#include "Exceptions.h"
 #include "ui_support.h"
-#include "vcl/Text.h"
+#include "Text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_support.h"
-#include "vcl/Text.h"
+#include "Text.h"
 
 namespace {
 

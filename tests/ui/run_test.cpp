@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "copy/RunTexts.h"
+#include "RunTexts.h"
 #include "ui_support.h"
-#include "winfs/Win32FileOps.h"
+#include "Win32FileOps.h"
 
 namespace {
 

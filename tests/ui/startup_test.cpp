@@ -6,7 +6,7 @@
 
 #include <objbase.h>
 
-#include "rtl/Exceptions.h"
+#include "Exceptions.h"
 #include "ui_support.h"
 
 namespace {

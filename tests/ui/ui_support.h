@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/ControlIds.h"
-#include "app/UnidadMenuPrincipal.h"
-#include "vcl/Application.h"
-#include "vcl/Layout.h"
+#include "ControlIds.h"
+#include "UnidadMenuPrincipal.h"
+#include "Application.h"
+#include "Layout.h"
 
 namespace uitest {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/LogPixels.h"
-#include "rtl/Exceptions.h"
+#include "LogPixels.h"
+#include "Exceptions.h"
 #include "ui_support.h"
-#include "vcl/SystemFunction.h"
-#include "vcl/Text.h"
+#include "SystemFunction.h"
+#include "Text.h"
 
 namespace {
 

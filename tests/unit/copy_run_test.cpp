@@ -18,8 +18,8 @@
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
 #include "RecordingWindow.h"
-#include "copy/CopyRun.h"
-#include "rtl/Exceptions.h"
+#include "CopyRun.h"
+#include "Exceptions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ListingTable.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
-#include "copy/Listing.h"
+#include "Listing.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "FileOpsContract.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
-#include "copy/Listing.h"
+#include "Listing.h"
 
 namespace {
 

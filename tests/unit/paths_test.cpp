@@ -7,10 +7,10 @@
 
 #include "MemFileSystem.h"
 #include "MemPaths.h"
-#include "copy/Listing.h"
-#include "copy/Paths.h"
-#include "copy/RunTexts.h"
-#include "copy/SystemPaths.h"
+#include "Listing.h"
+#include "Paths.h"
+#include "RunTexts.h"
+#include "SystemPaths.h"
 
 namespace {
 

@@ -141,6 +141,11 @@ TformMenuPrincipal::~TformMenuPrincipal() { DestroyHandle(); }
 void TformMenuPrincipal::bIniciarClick(vcl::TObject* /*Sender*/) {
     Win32FileOps fs;
     RunCopy(*this, fs);
+    // The last lines are shown as the handler returns, before any other
+    // message: one that waits for the run to end (a sent WM_NULL) then finds
+    // the whole log. A run that stops on an error leaves them to the posted
+    // hand-over.
+    HandOverLog();
 }
 
 void TformMenuPrincipal::LWEBClick(vcl::TObject* /*Sender*/) {

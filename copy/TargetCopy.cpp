@@ -39,12 +39,17 @@ TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> en
 bool TargetCopy::Finish() { return work_.Finish(); }
 
 const DirEntry* TargetCopy::Existing(const std::string& targetName) const {
+    // Where names differ only in letter case (a Linux folder under Wine),
+    // the system finds the entry of exactly that name first, else the first
+    // one enumerated; the index keeps no order among them.
     const auto [first, last] = byName_.equal_range(ascii::LowerAll(targetName));
+    const DirEntry* found = nullptr;
     for (auto it = first; it != last; ++it) {
         const DirEntry& entry = entries_[it->second];
-        if (fs_.SameNameIgnoringCase(entry.name, targetName)) return &entry;
+        if (entry.name == targetName) return &entry;
+        if (fs_.SameNameIgnoringCase(entry.name, targetName) && (found == nullptr || &entry < found)) found = &entry;
     }
-    return nullptr;
+    return found;
 }
 
 bool TargetCopy::Prepared() {

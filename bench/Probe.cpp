@@ -48,34 +48,35 @@ void Probe(const std::string& folder, int n) {
     for (const std::string& text : texts) wideTexts.push_back(rtl::WideFromAnsi(text));
 
     Record(key + "status", PerCall(n, [&](int i) {
-        form.SetPanelText(kActionPanel, texts[static_cast<std::size_t>(i)]);
-        form.RepaintStatusBar();
-    }));
+               form.SetPanelText(kActionPanel, texts[static_cast<std::size_t>(i)]);
+               form.RepaintStatusBar();
+           }));
     Record(key + "status-same-text", PerCall(n, [&](int) {
-        form.SetPanelText(1, texts[0]);
-        form.RepaintStatusBar();
-    }));
+               form.SetPanelText(1, texts[0]);
+               form.RepaintStatusBar();
+           }));
     // Wine's status bar paints inside the message itself.
     HWND statusBar = form.be.Handle();
     Record(key + "status-message", PerCall(n, [&](int i) {
-        SendMessageW(statusBar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wideTexts[static_cast<std::size_t>(i)].c_str()));
-    }));
+               SendMessageW(statusBar, SB_SETTEXTW, 1,
+                            reinterpret_cast<LPARAM>(wideTexts[static_cast<std::size_t>(i)].c_str()));
+           }));
 
     form.SetProgressMin(0);
     form.SetProgressMax(n - 1);
     form.SetProgressPosition(0);
     Record(key + "progress", PerCall(n, [&](int i) {
-        form.SetProgressPosition(i);
-        form.RepaintProgressBar();
-    }));
+               form.SetProgressPosition(i);
+               form.RepaintProgressBar();
+           }));
     // Every position handed to the control, as a bar without the window's
     // policy would be.
     HWND bar = form.bp.Handle();
     SendMessageW(bar, PBM_SETPOS, 0, 0);
     Record(key + "progress-message", PerCall(n, [&](int i) {
-        SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(i), 0);
-        UpdateWindow(bar);
-    }));
+               SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(i), 0);
+               UpdateWindow(bar);
+           }));
 
     form.ClearLog();
     const std::string subfolders = folder + "\\d";

@@ -13,7 +13,7 @@ namespace bench {
 void Probe(const std::string& folder, int n);
 
 // What Probe records, in the order the table lists them.
-inline const char* const kProbeRows[] = {"status", "status-same-text", "status-message", "progress",
-                                         "progress-message", "log"};
+inline const char* const kProbeRows[] = {"status",   "status-same-text", "status-message",
+                                         "progress", "progress-message", "log"};
 
 }  // namespace bench

@@ -60,4 +60,3 @@ std::string SystemSource(const SystemPaths& paths, const std::string& name) {
 std::string SystemTarget(const SystemPaths& paths, const std::string& name) {
     return paths.folder + name + paths.extension;
 }
-

@@ -8,8 +8,8 @@ namespace {
 
 // What the enumeration already tells of a target that the system's own copy
 // refuses, or keeps as it is, before it writes anything.
-constexpr std::uint32_t kOwnWayBits =
-    attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kCompressed | attr::kEncrypted;
+constexpr std::uint32_t kOwnWayBits = attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem |
+                                      attr::kCompressed | attr::kEncrypted;
 
 bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
 
@@ -93,8 +93,8 @@ CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& 
     // a copy that broke part-way, whatever its code: the system's own copy
     // would break there too, and cost the target.
     std::uint32_t ignored = 0;
-    const bool made =
-        failure != code::kFileNotFound && failure != code::kPathNotFound && fs_.Attributes(temporary, ignored);
+    const bool made = failure != code::kFileNotFound && failure != code::kPathNotFound &&
+                      fs_.Attributes(temporary, ignored);
     if (made) {
         work_.Remove(temporary);
         return CopyOutcome{failure, CopyWay::kNotCopied};

@@ -21,7 +21,8 @@ bool IsWorkFolderName(const std::string& name) {
 
 bool IsTemporaryName(const std::string& name) {
     const std::string extension = kTemporaryExtension;
-    if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    if (name.size() <= extension.size() ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
         return false;
     for (std::size_t i = 0; i + extension.size() < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') return false;

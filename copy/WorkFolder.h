@@ -85,4 +85,3 @@ std::uint32_t WorkFolder::WaitingOutLocks(Attempt attempt) {
 
 // Whether `name` is a temporary that a run makes in its folder.
 bool IsTemporaryName(const std::string& name);
-

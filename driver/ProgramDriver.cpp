@@ -162,8 +162,8 @@ std::wstring ProgramProcess::WideText(HWND window) const {
 
 void ProgramProcess::SetWideText(HWND window, const std::wstring& text) const {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
-                             stepTimeoutMs_, &result))
+    if (!SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, stepTimeoutMs_,
+                             &result))
         ReportFailure("WM_SETTEXT got no answer");
 }
 

@@ -334,7 +334,8 @@ public:
     }
 
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override {
-        Expect(inCopy_ && source == source_ && target == target_, "the system's own copy only of a subfolder's file onto its target: " + source + " -> " + target);
+        Expect(inCopy_ && source == source_ && target == target_,
+               "the system's own copy only of a subfolder's file onto its target: " + source + " -> " + target);
         ++systemCopies_;
         return ForwardingFileOps::CopyReplacing(source, target);
     }
@@ -405,9 +406,9 @@ private:
 const char kNameBytes[] = "aAbBzZ19 ._-~\xE1\xF1\x83\x95";
 // Names the system's ordinary path rules read otherwise: trailing dots and
 // blanks, devices with and without an extension.
-const std::vector<std::string> kSpecialNames = {"2023.", "2023", "2023. .", "2023 ", "a..", "a. ", ".", " ",
-                                                "nul", "NUL.pdf", "con", "con.x", "aux", "prn", "com1", "COM9.a",
-                                                "lpt1", "lpt9.", "conin$", "CONOUT$", "nul ", "com0", "lpt"};
+const std::vector<std::string> kSpecialNames = {
+    "2023.", "2023", "2023. .", "2023 ",  "a..",  "a. ",   ".",      " ",       "nul",  "NUL.pdf", "con", "con.x",
+    "aux",   "prn",  "com1",    "COM9.a", "lpt1", "lpt9.", "conin$", "CONOUT$", "nul ", "com0",    "lpt"};
 // Codes of a copy that breaks or is refused: the temporary refused (5, 19),
 // another volume (17), in use (32, 33), a share that drops (59, 64), a
 // full disk (112), a device gone (1167).
@@ -435,8 +436,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 // a live one leaves it; paths in extended-length form.
 struct Leftover {
     std::string folder;
-    bool live = false;  // its file held, as by a run that goes on
-    std::vector<std::string> ours;  // what a run makes there: temporaries, the held file
+    bool live = false;                 // its file held, as by a run that goes on
+    std::vector<std::string> ours;     // what a run makes there: temporaries, the held file
     std::vector<std::string> mayStay;  // whose removal is refused
 };
 
@@ -496,8 +497,9 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
     }
     const int nodes = in.ConsumeIntegralInRange(0, 40);
     for (int i = 0; i < nodes; ++i) {
-        const std::string name = in.ConsumeIntegralInRange(0, 5) == 0 ? Pick(in, kSpecialNames)
-                                                                       : RandomText(in, kNameBytes, sizeof kNameBytes, 6);
+        const std::string name = in.ConsumeIntegralInRange(0, 5) == 0
+                                     ? Pick(in, kSpecialNames)
+                                     : RandomText(in, kNameBytes, sizeof kNameBytes, 6);
         // Set up in extended-length form, so that the name stays as it is.
         const std::string path = ExtendedForm(Join(Pick(in, folders), name));
         const std::uint32_t bits = in.ConsumeIntegral<std::uint8_t>() &
@@ -567,15 +569,20 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
         try {
             switch (in.ConsumeIntegralInRange(0, 4)) {
             case 0: fs.BreakCopiesFrom(Join(folder, s.fileName), code); break;
-            case 1: fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
+            case 1:
+                fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code);
+                break;
             case 2:
                 fs.FailCopiesTo(Join(folder, kWorkFolderName + std::string("1\\1") + kTemporaryExtension), code);
                 break;
-            case 3: fs.FailCopiesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code); break;
+            case 3:
+                fs.FailCopiesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code);
+                break;
             default:
                 // A lock that lasts some attempts, or for good.
                 fs.FailMovesTo(folder + WithoutTrailingDotsAndBlanks(PlainExtension(s.fileName, s.dbcs)), code,
-                               in.ConsumeBool() ? MemFileSystem::kAlways : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
+                               in.ConsumeBool() ? MemFileSystem::kAlways
+                                                : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
                 break;
             }
         } catch (const std::invalid_argument&) {
@@ -622,7 +629,10 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
                 fs.AddFile(target, bytes);
                 fs.SetSecurity(target, "otros derechos");
                 break;
-            case 6: fs.AddFile(target, bytes); fs.Hold(target); break;
+            case 6:
+                fs.AddFile(target, bytes);
+                fs.Hold(target);
+                break;
             case 7: fs.AddFile(target, bytes, in.ConsumeBool() ? MemFileSystem::kReadOnly : attr::kHidden); break;
             default: break;
             }
@@ -640,18 +650,20 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
         // One scenario for each folder; and a folder named so, which a
         // parent's name ending in a lead byte would swallow.
         std::string read;
-        if (fs.IsFolder(left.folder) || !fs.FullPath(left.folder, read) || PlainLastName(read, s.dbcs) != name) continue;
+        if (fs.IsFolder(left.folder) || !fs.FullPath(left.folder, read) || PlainLastName(read, s.dbcs) != name)
+            continue;
         try {
             fs.AddFolder(left.folder, attr::kHidden);
             const int temporaries = in.ConsumeIntegralInRange(0, 2);
             for (int t = 0; t < temporaries; ++t) {
-                const std::string temporary =
-                    left.folder + "\\" + std::to_string(in.ConsumeIntegralInRange(1, 12)) + kTemporaryExtension;
+                const std::string temporary = left.folder + "\\" + std::to_string(in.ConsumeIntegralInRange(1, 12)) +
+                                              kTemporaryExtension;
                 fs.AddFile(temporary, RandomText(in, kNameBytes, sizeof kNameBytes, 4));
                 left.ours.push_back(temporary);
                 if (in.ConsumeIntegralInRange(0, 3) == 0) {
                     fs.FailRemovesOf(temporary, in.ConsumeBool() ? 5 : 32,
-                                     in.ConsumeBool() ? MemFileSystem::kAlways : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
+                                     in.ConsumeBool() ? MemFileSystem::kAlways
+                                                      : in.ConsumeIntegralInRange<std::uint32_t>(1, 7));
                     left.mayStay.push_back(temporary);
                 }
             }
@@ -947,7 +959,8 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
         const std::string withBackslash = folder.back() == '\\' ? folder : folder + "\\";
         bool allowed = SameFolder(fs, withBackslash, listed);
         if (Inside(withBackslash, listed)) {
-            const std::string first = withBackslash.substr(listed.size(), withBackslash.find('\\', listed.size()) - listed.size());
+            const std::string first = withBackslash.substr(listed.size(),
+                                                           withBackslash.find('\\', listed.size()) - listed.size());
             allowed = allowed || IsWorkFolderName(first);
         }
         for (const std::string& linked : linkFolders) allowed = allowed || SameNoCase(withBackslash, linked);

@@ -94,14 +94,14 @@ void RestrictDllSearch() {
     SetDllDirectoryW(L"");
 }
 
-
 namespace {
 
 // COM on the user-interface thread for the shell functions (ShellExecuteA),
 // apartment-threaded as they expect, for as long as the program runs.
 class ComApartment {
 public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ComApartment()
+        : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
     ~ComApartment() {
         if (initialised_) CoUninitialize();
     }
@@ -156,7 +156,8 @@ TApplication::TApplication() {
     RegisterOwnClass(wc);
     // A window of no size that carries the program's taskbar entry and owns
     // every form.
-    handle_ = CreateWindowExW(0, L"TApplication", L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+    handle_ = CreateWindowExW(0, L"TApplication", L"",
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                               GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
                               nullptr, instance, CreationParameter());
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -172,7 +173,8 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof(icc),
+                             ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
 }
 
@@ -301,17 +303,12 @@ LRESULT TApplication::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE:
-            Minimize();
-            return 0;
-        case SC_RESTORE:
-            Restore();
-            return 0;
+        case SC_MINIMIZE: Minimize(); return 0;
+        case SC_RESTORE: Restore(); return 0;
         case SC_CLOSE:
             if (mainForm_) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
             return 0;
-        default:
-            break;
+        default: break;
         }
         break;
     case WM_ACTIVATE:
@@ -324,10 +321,8 @@ LRESULT TApplication::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (mainForm_) PostMessageW(mainForm_->Handle(), WM_CLOSE, 0, 0);
         return 0;
     case WM_QUERYENDSESSION:
-    case WM_ENDSESSION:
-        return SessionMessage(msg, wParam);
-    default:
-        break;
+    case WM_ENDSESSION: return SessionMessage(msg, wParam);
+    default: break;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }

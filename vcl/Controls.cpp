@@ -330,9 +330,7 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN:
         // The form dispatches its controls' notifications.
         return SendMessageW(GetParent(handle_), msg, wParam, lParam);
-    case WM_SIZE:
-        Realign();
-        return 0;
+    case WM_SIZE: Realign(); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(handle_, &ps);
@@ -348,8 +346,7 @@ LRESULT TGroupBox::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(handle_, &ps);
         return 0;
     }
-    default:
-        return DefWindowProcW(handle_, msg, wParam, lParam);
+    default: return DefWindowProcW(handle_, msg, wParam, lParam);
     }
 }
 
@@ -423,17 +420,12 @@ LRESULT TSplitter::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
-    case WM_LBUTTONUP:
-        EndDrag(true);
-        return 0;
-    case WM_CANCELMODE:
-        EndDrag(false);
-        return DefWindowProcW(handle_, msg, wParam, lParam);
+    case WM_LBUTTONUP: EndDrag(true); return 0;
+    case WM_CANCELMODE: EndDrag(false); return DefWindowProcW(handle_, msg, wParam, lParam);
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != handle_) EndDrag(false);
         return 0;
-    default:
-        return DefWindowProcW(handle_, msg, wParam, lParam);
+    default: return DefWindowProcW(handle_, msg, wParam, lParam);
     }
 }
 

@@ -49,10 +49,11 @@ void EnableCaptionScaling(HWND hwnd) {
     using Context = HANDLE;
     static const auto enable = SystemFunction<BOOL(WINAPI*)(HWND)>(L"user32.dll", "EnableNonClientDpiScaling");
     static const auto current = SystemFunction<Context(WINAPI*)()>(L"user32.dll", "GetThreadDpiAwarenessContext");
-    static const auto equal =
-        SystemFunction<BOOL(WINAPI*)(Context, Context)>(L"user32.dll", "AreDpiAwarenessContextsEqual");
+    static const auto equal = SystemFunction<BOOL(WINAPI*)(Context, Context)>(L"user32.dll",
+                                                                              "AreDpiAwarenessContextsEqual");
     if (!enable || !current || !equal) return;
-    const Context perMonitorV1 = reinterpret_cast<Context>(static_cast<INT_PTR>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
+    const Context perMonitorV1 = reinterpret_cast<Context>(
+        static_cast<INT_PTR>(-3));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE
     if (equal(current(), perMonitorV1)) enable(hwnd);
 }
 
@@ -92,7 +93,8 @@ void TForm::CreateForm(const std::wstring& caption, int clientWidth96, int clien
     height96_ = clientHeight96;
     int dpi = ScreenDpi();
     const auto declaredSize = [&] {
-        return OuterSize(ScaleValue(clientWidth96, dpi), ScaleValue(clientHeight96, dpi), kFormStyle, kFormExStyle, dpi);
+        return OuterSize(ScaleValue(clientWidth96, dpi), ScaleValue(clientHeight96, dpi), kFormStyle, kFormExStyle,
+                         dpi);
     };
     SIZE outer = declaredSize();
     HWND owner = Application ? Application->Handle() : nullptr;
@@ -125,7 +127,8 @@ void TForm::CreateControls(std::span<const Declared> rows,
 void TForm::LoadIcons() {
     // The program's icon at the sizes of the window's own resolution; the
     // application's (at the system's) where it has none.
-    HICON loaded[2] = {LoadProgramIcon(MetricForDpi(SM_CXICON, dpi_)), LoadProgramIcon(MetricForDpi(SM_CXSMICON, dpi_))};
+    HICON loaded[2] = {LoadProgramIcon(MetricForDpi(SM_CXICON, dpi_)),
+                       LoadProgramIcon(MetricForDpi(SM_CXSMICON, dpi_))};
     HICON shown[2] = {loaded[0], loaded[1]};
     if (Application) {
         if (!shown[0]) shown[0] = Application->Icon();
@@ -144,7 +147,8 @@ SIZE TForm::SizeAtDpi(int newDpi) const {
     // DPI, and what the user added or took away from the current resolution.
     RECT client{};
     GetClientRect(handle_, &client);
-    return OuterSize(ClientAtDpi(client.right, width96_, dpi_, newDpi), ClientAtDpi(client.bottom, height96_, dpi_, newDpi),
+    return OuterSize(ClientAtDpi(client.right, width96_, dpi_, newDpi),
+                     ClientAtDpi(client.bottom, height96_, dpi_, newDpi),
                      static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
                      static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), newDpi);
 }
@@ -259,8 +263,7 @@ bool TForm::HandleDialogKey(const MSG& msg) {
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     case WM_CHAR:
     case WM_SYSCHAR: {
@@ -277,8 +280,7 @@ bool TForm::HandleDialogKey(const MSG& msg) {
         }
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -332,12 +334,8 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             RestoreFocus();
         }
         return 0;
-    case WM_SETFOCUS:
-        RestoreFocus();
-        return 0;
-    case WM_NCCREATE:
-        EnableCaptionScaling(handle_);
-        break;
+    case WM_SETFOCUS: RestoreFocus(); return 0;
+    case WM_NCCREATE: EnableCaptionScaling(handle_); break;
     case WM_GETDPISCALEDSIZE:
         // The size at the new resolution is the layout's, not a linear guess.
         *reinterpret_cast<SIZE*>(lParam) = SizeAtDpi(static_cast<int>(wParam));
@@ -351,8 +349,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
         if (Application) return Application->SessionMessage(msg, wParam);
         return msg == WM_QUERYENDSESSION;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(handle_, msg, wParam, lParam);
 }

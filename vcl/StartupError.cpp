@@ -18,8 +18,9 @@ namespace vcl {
 void ShowStartupError(const char* className, const std::string& message, const void* address) {
     wchar_t module[MAX_PATH] = L"";
     HMODULE owner = nullptr;
-    if (address && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                      static_cast<LPCWSTR>(address), &owner)) {
+    if (address &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(address), &owner)) {
         GetModuleFileNameW(owner, module, MAX_PATH);
     } else {
         GetModuleFileNameW(nullptr, module, MAX_PATH);

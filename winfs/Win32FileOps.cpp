@@ -5,7 +5,6 @@
 #endif
 #include <windows.h>
 
-
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -46,7 +45,9 @@ bool Win32FileOps::FullPath(const std::string& path, std::string& full) {
     std::wstring wide;
     full.clear();
     if (!rtl::WideFromAnsi(path, wide) || wide.empty()) return false;
-    full = WideResult([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    full = WideResult([&](DWORD size, wchar_t* buffer) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
     return !full.empty();
 }
 
@@ -107,8 +108,9 @@ bool Win32FileOps::IsDevice(const std::string& path) {
     if (!WidePath(path, wide)) return false;
     // The system's own reading of the path: a device comes back in the
     // device namespace, \\.\NUL.
-    const std::wstring full =
-        WideText([&](DWORD size, wchar_t* buffer) { return GetFullPathNameW(wide.c_str(), size, buffer, nullptr); });
+    const std::wstring full = WideText([&](DWORD size, wchar_t* buffer) {
+        return GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+    });
     return full.compare(0, 4, L"\\\\.\\") == 0 && wide.compare(0, 4, L"\\\\.\\") != 0;
 }
 
@@ -281,8 +283,8 @@ std::string Win32FileOps::ErrorText(std::uint32_t code) {
 // told to take the process's: under the UTF-8 code page "ABC" would sort
 // after "\xC3\xA9t\xC3\xA9" read as code page 1252.
 int Win32FileOps::CompareNoCase(const std::string& a, const std::string& b) {
-    const int result = CompareStringA(locale_, NORM_IGNORECASE | LOCALE_USE_CP_ACP, a.data(), static_cast<int>(a.size()),
-                                      b.data(), static_cast<int>(b.size()));
+    const int result = CompareStringA(locale_, NORM_IGNORECASE | LOCALE_USE_CP_ACP, a.data(),
+                                      static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
     // A comparison that fails reads as the order of the bytes: still an
     // order, so that the sort stays well defined, and "equal" only for the
     // same bytes, so that no name is taken for another.

@@ -35,17 +35,14 @@ protected:
         HWND log = program->Control(IDC_TXTRESULTADO);
 
         switch (row.log) {
-        case LogHolds::Nothing:
-            break;
+        case LogHolds::Nothing: break;
         case LogHolds::RunLines:
             program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
             program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
             ASSERT_TRUE(program->RunCopy());
             ASSERT_EQ("Copia finalizada", program->PanelText(1));
             break;
-        case LogHolds::TypedText:
-            program->SetText(log, "notas sin guardar\r\nsegunda l\xEDnea");
-            break;
+        case LogHolds::TypedText: program->SetText(log, "notas sin guardar\r\nsegunda l\xEDnea"); break;
         }
         const std::string logBefore = program->Text(log);
         if (row.log != LogHolds::Nothing) {
@@ -101,8 +98,8 @@ TEST_F(Close, AgreesWhenTheLogOnIsToEnd) {
     for (HWND window : program->TopLevelWindows()) {
         SCOPED_TRACE(ClassOf(window) + " \"" + CaptionOf(window) + "\"");
         DWORD_PTR agreed = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                        SMTO_NORMAL, kStepTimeoutMs, &agreed))
+        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kStepTimeoutMs,
+                                        &agreed))
             << "no answer (a question may be waiting)";
         EXPECT_NE(0u, agreed);
     }
@@ -128,10 +125,10 @@ TEST_F(Close, EndsWithZeroWhenTheLogOnEnds) {
             ASSERT_NE(told, program->MainWindow());
         }
         DWORD_PTR result = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(told, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                                        kStepTimeoutMs, &result));
-        ASSERT_TRUE(SendMessageTimeoutA(told, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
-                                        kStepTimeoutMs, &result));
+        ASSERT_TRUE(SendMessageTimeoutA(told, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kStepTimeoutMs,
+                                        &result));
+        ASSERT_TRUE(SendMessageTimeoutA(told, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kStepTimeoutMs,
+                                        &result));
         DWORD code = 12345;
         ASSERT_TRUE(program->WaitForExit(kStepTimeoutMs, &code)) << "still running";
         EXPECT_EQ(code, 0u);

@@ -37,8 +37,8 @@ bool ShowsIcon(HWND iconStatic, LPCSTR standardIcon) {
     RECT client{};
     GetClientRect(iconStatic, &client);
     MapWindowPoints(iconStatic, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    return ScreenShowsIcon(LoadIconA(nullptr, standardIcon), client.right - client.left,
-                           client.bottom - client.top, client);
+    return ScreenShowsIcon(LoadIconA(nullptr, standardIcon), client.right - client.left, client.bottom - client.top,
+                           client);
 }
 
 class ZeroSubfolders : public ProgramTest {
@@ -129,8 +129,8 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
     ASSERT_TRUE(program->RunCopy());
     EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
     const std::string d = tree_.Path("datos");
-    EXPECT_EQ("Copiado: " + d + "\\dos\\acta.pdf -> " + d + "\\dos.pdf\r\n" +
-              "Copiado: " + d + "\\uno\\acta.pdf -> " + d + "\\uno.pdf\r\n",
+    EXPECT_EQ("Copiado: " + d + "\\dos\\acta.pdf -> " + d + "\\dos.pdf\r\n" + "Copiado: " + d + "\\uno\\acta.pdf -> " +
+                  d + "\\uno.pdf\r\n",
               program->Text(log));
     EXPECT_EQ("OK: 2 | E: 0", program->PanelText(0));
     EXPECT_EQ("Copia finalizada", program->PanelText(1));

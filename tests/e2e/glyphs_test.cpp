@@ -34,9 +34,14 @@ struct Character {
 // out: Wine draws them as boxes whatever fonts the prefix has (one in the
 // log, one per UTF-16 half in the status bar).
 const Character kCharacters[] = {
-    {"Chinese U+4E2D", L"\x4E2D"},   {"Chinese U+6587", L"\x6587"},   {"Japanese hiragana U+3042", L"\x3042"},
-    {"Japanese katakana U+30AB", L"\x30AB"}, {"Japanese kanji U+8A9E", L"\x8A9E"}, {"Korean U+D55C", L"\xD55C"},
-    {"Greek U+03A9", L"\x3A9"},      {"Cyrillic U+0416", L"\x416"},
+    {"Chinese U+4E2D", L"\x4E2D"},
+    {"Chinese U+6587", L"\x6587"},
+    {"Japanese hiragana U+3042", L"\x3042"},
+    {"Japanese katakana U+30AB", L"\x30AB"},
+    {"Japanese kanji U+8A9E", L"\x8A9E"},
+    {"Korean U+D55C", L"\xD55C"},
+    {"Greek U+03A9", L"\x3A9"},
+    {"Cyrillic U+0416", L"\x416"},
 };
 // An unassigned code point: no font has a glyph for it, so it is drawn as
 // the box of a missing character.

@@ -33,9 +33,7 @@ RECT ClientToScreenRect(HWND window, RECT inner) {
     return inner;
 }
 
-int Brightness(std::uint32_t p) {
-    return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
+int Brightness(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
 
 class Look : public ProgramTest {
 protected:
@@ -73,7 +71,8 @@ TEST_F(Look, AResizeShowsWhatAFullRepaintShows) {
     struct Part {
         const char* name;
         int id;
-    } const parts[] = {{"status bar be", IDC_BE}, {"link line LWEB", IDC_LWEB}, {"input group GroupBox1", IDC_GROUPBOX1}};
+    } const parts[] = {
+        {"status bar be", IDC_BE}, {"link line LWEB", IDC_LWEB}, {"input group GroupBox1", IDC_GROUPBOX1}};
     struct Size {
         int w, h;
     } const sizes[] = {{700, 450}, {900, 600}};
@@ -84,8 +83,7 @@ TEST_F(Look, AResizeShowsWhatAFullRepaintShows) {
         RECT frame = ScreenRect(main);
         ASSERT_EQ(size.w, frame.right - frame.left);
         std::vector<Pixels> shown;
-        for (const Part& part : parts)
-            shown.push_back(SettledScreen(*program, ScreenRect(program->Control(part.id))));
+        for (const Part& part : parts) shown.push_back(SettledScreen(*program, ScreenRect(program->Control(part.id))));
 
         ASSERT_TRUE(RedrawWindow(main, nullptr, nullptr,
                                  RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME));
@@ -98,9 +96,9 @@ TEST_F(Look, AResizeShowsWhatAFullRepaintShows) {
             std::size_t differing = 0, first = 0;
             for (std::size_t p = 0; p < repainted.size(); ++p)
                 if (repainted[p] != shown[i][p] && differing++ == 0) first = p;
-            EXPECT_EQ(0u, differing) << "pixels that differ from the full repaint, the first at (" << first % w
-                                     << ", " << first / w << ") in the control: shown " << std::hex
-                                     << shown[i][first] << ", repainted " << repainted[first];
+            EXPECT_EQ(0u, differing) << "pixels that differ from the full repaint, the first at (" << first % w << ", "
+                                     << first / w << ") in the control: shown " << std::hex << shown[i][first]
+                                     << ", repainted " << repainted[first];
         }
     }
 }
@@ -169,15 +167,16 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
         ASSERT_GT(part.right - part.left, 30);
         // The middle of each edge: no corner, no size grip.
         const RECT top = ClientToScreenRect(status, RECT{part.left + 4, part.top, part.left + 24, part.top + 1});
-        const RECT bottom = ClientToScreenRect(status, RECT{part.left + 4, part.bottom - 1, part.left + 24, part.bottom});
+        const RECT bottom = ClientToScreenRect(status,
+                                               RECT{part.left + 4, part.bottom - 1, part.left + 24, part.bottom});
         const Pixels topRow = SettledScreen(*program, top), bottomRow = SettledScreen(*program, bottom);
         ASSERT_EQ(topRow.size(), bottomRow.size());
         std::size_t notDarker = 0, first = 0;
         for (std::size_t x = 0; x < topRow.size(); ++x)
             if (Brightness(topRow[x]) + 60 >= Brightness(bottomRow[x]) && notDarker++ == 0) first = x;
         EXPECT_EQ(0u, notDarker) << "of " << topRow.size() << " pixels along the edges, the top one is not darker "
-                                 << "than the bottom one; the first: top " << std::hex << topRow[first]
-                                 << ", bottom " << bottomRow[first];
+                                 << "than the bottom one; the first: top " << std::hex << topRow[first] << ", bottom "
+                                 << bottomRow[first];
     }
 }
 

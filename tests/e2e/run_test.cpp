@@ -33,10 +33,9 @@ protected:
 
     std::string ExpectedLog() const {
         const std::string f = tree_.Root();
-        return "Copiado: " + f + "\\2023\\acta.pdf -> " + f + "\\2023.pdf\r\n" +
-               "Copiado: " + f + "\\2024\\acta.pdf -> " + f + "\\2024.pdf\r\n" +
-               "Error: " + f + "\\alfa\\acta.pdf -> " + f + "\\alfa.pdf<--> " +
-               runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)) + "\r\n" +
+        return "Copiado: " + f + "\\2023\\acta.pdf -> " + f + "\\2023.pdf\r\n" + "Copiado: " + f +
+               "\\2024\\acta.pdf -> " + f + "\\2024.pdf\r\n" + "Error: " + f + "\\alfa\\acta.pdf -> " + f +
+               "\\alfa.pdf<--> " + runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)) + "\r\n" +
                "Copiado: " + f + "\\Beta\\acta.pdf -> " + f + "\\Beta.pdf\r\n";
     }
 

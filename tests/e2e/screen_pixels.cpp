@@ -62,7 +62,8 @@ bool NearColour(std::uint32_t a, std::uint32_t b) {
 std::vector<std::uint32_t> ReadScreen(const RECT& area) {
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0) return {};
-    Pixels pixels = Render(w, h, [&](HDC dc, HDC screen) { BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY); });
+    Pixels pixels = Render(w, h,
+                           [&](HDC dc, HDC screen) { BitBlt(dc, 0, 0, w, h, screen, area.left, area.top, SRCCOPY); });
     for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
     return pixels;
 }

@@ -36,10 +36,9 @@ const ShowCase kShowCases[] = {
 std::string Describe(const std::vector<HWND>& windows) {
     std::ostringstream out;
     for (HWND window : windows)
-        out << " [" << ClassOf(window) << " \"" << CaptionOf(window) << "\" style "
-            << std::hex << GetWindowLongPtrA(window, GWL_STYLE) << " ex "
-            << GetWindowLongPtrA(window, GWL_EXSTYLE) << " owner " << GetWindow(window, GW_OWNER)
-            << std::dec << "]";
+        out << " [" << ClassOf(window) << " \"" << CaptionOf(window) << "\" style " << std::hex
+            << GetWindowLongPtrA(window, GWL_STYLE) << " ex " << GetWindowLongPtrA(window, GWL_EXSTYLE) << " owner "
+            << GetWindow(window, GW_OWNER) << std::dec << "]";
     return out.str();
 }
 
@@ -48,8 +47,7 @@ HICON ProgramSmallIcon() {
     HMODULE module = LoadLibraryExA(QuorvaneExePath().c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) return nullptr;
-    auto* icon = static_cast<HICON>(LoadImageA(module, "MAINICON", IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
+    auto* icon = static_cast<HICON>(LoadImageA(module, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     FreeLibrary(module);
     return icon;
@@ -138,8 +136,7 @@ protected:
     HWND TaskbarEntry(const QuorvaneProcess& program) {
         const std::vector<HWND> entries = program.TaskbarWindows();
         EXPECT_EQ(1u, entries.size()) << "taskbar-eligible windows:" << Describe(entries)
-                                      << "\nall top-level windows:"
-                                      << Describe(program.TopLevelWindows());
+                                      << "\nall top-level windows:" << Describe(program.TopLevelWindows());
         if (entries.size() != 1) return nullptr;
         EXPECT_EQ("Quorvane", CaptionOf(entries[0]));
         return entries[0];
@@ -192,8 +189,7 @@ protected:
             EXPECT_LE(frame.top, monitor.rcWork.top);
             EXPECT_GE(frame.right, monitor.rcWork.right);
             EXPECT_GE(frame.bottom, monitor.rcWork.bottom);
-            EXPECT_EQ(program->Control(IDC_TXTCARPETA),
-                      FocusAfterWaiting(*program, program->Control(IDC_TXTCARPETA)));
+            EXPECT_EQ(program->Control(IDC_TXTCARPETA), FocusAfterWaiting(*program, program->Control(IDC_TXTCARPETA)));
             ExpectTitleBarIcon(main);
             break;
         }
@@ -205,10 +201,10 @@ protected:
             // Restoring from the taskbar shows the main window as a normal
             // start would have.
             ASSERT_TRUE(PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0));
-            EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
-                return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry);
-            })) << "after SC_RESTORE: main visible " << IsWindowVisible(main) << ", main iconic "
-                << IsIconic(main) << ", entry iconic " << IsIconic(entry);
+            EXPECT_TRUE(WaitUntil(kStepTimeoutMs,
+                                  [&] { return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry); }))
+                << "after SC_RESTORE: main visible " << IsWindowVisible(main) << ", main iconic " << IsIconic(main)
+                << ", entry iconic " << IsIconic(entry);
             ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
             EXPECT_EQ(entry, TaskbarEntry(*program));
             ExpectNormalAndCentred(*program);
@@ -242,16 +238,15 @@ TEST_F(StartUp, MinimisingTheWindowMinimisesTheApplication) {
     EXPECT_EQ(entry, TaskbarEntry(*program));
 
     ASSERT_TRUE(PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0));
-    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] {
-        return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry);
-    })) << "not restored";
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry); }))
+        << "not restored";
     ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
     EXPECT_EQ(entry, TaskbarEntry(*program));
     RECT after{};
     GetWindowRect(main, &after);
     EXPECT_TRUE(EqualRect(&before, &after))
-        << "from " << before.left << "," << before.top << " " << before.right << "," << before.bottom
-        << " to " << after.left << "," << after.top << " " << after.right << "," << after.bottom;
+        << "from " << before.left << "," << before.top << " " << before.right << "," << before.bottom << " to "
+        << after.left << "," << after.top << " " << after.right << "," << after.bottom;
     EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GuiThreadInfo(*program).hwndActive == main; }))
         << "the main window is not active after restoring";
 }

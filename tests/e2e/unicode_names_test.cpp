@@ -29,8 +29,11 @@ protected:
 TEST_F(UnicodeNames, ATypedFolderOfOtherScriptsIsListedCopiedAndLoggedExactly) {
     // The folder itself is named in Greek and Japanese with an emoji; its
     // subfolders hold a fullwidth reverse solidus beside the real folder a.
-    const std::wstring folder = L"\x394" L"elta\x65E5\x672C\xD83D\xDCC1";  // Δelta日本📁
-    const std::wstring subfolders[] = {L"a\xFF3C" L"b", L"\x3A9mega", L"z"};  // a＼b, Ωmega, z
+    const std::wstring folder = L"\x394"
+                                L"elta\x65E5\x672C\xD83D\xDCC1";  // Δelta日本📁
+    const std::wstring subfolders[] = {L"a\xFF3C"
+                                       L"b",
+                                       L"\x3A9mega", L"z"};  // a＼b, Ωmega, z
     tree_.Folder(folder);
     tree_.Folder(folder + L"\\a");
     tree_.Folder(folder + L"\\a\\b");

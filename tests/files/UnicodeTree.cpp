@@ -43,21 +43,28 @@ std::vector<std::string> CheckUnicodeTree(TempTree& tree, Win32FileOps& fs) {
     // Every subfolder holds acta.pdf, except a and c: they hold what a
     // best-fit reading of a＼b and c∕d would reach, a file beside it included.
     const std::vector<std::wstring> names = {
-        L"\x3A9mega",                         // Ωmega
+        L"\x3A9mega",  // Ωmega
         L"Omega",
-        L"\x394" L"elta",                     // Δelta
-        L"\x41C\x43E\x441\x43A\x432\x430",    // Москва
-        L"\x65E5\x672C\x8A9E",                // 日本語
-        L"\xD83D\xDCC1" L"fotos",             // 📁fotos, beyond the BMP
-        L"\xFF21\xFF22\xFF23",                // ＡＢＣ
+        L"\x394"
+        L"elta",                            // Δelta
+        L"\x41C\x43E\x441\x43A\x432\x430",  // Москва
+        L"\x65E5\x672C\x8A9E",              // 日本語
+        L"\xD83D\xDCC1"
+        L"fotos",               // 📁fotos, beyond the BMP
+        L"\xFF21\xFF22\xFF23",  // ＡＢＣ
         L"ABC",
-        L"a\xFF3C" L"b",                      // a＼b
-        L"c\x2215" L"d",                      // c∕d
-        L"x\xFF3C..\xFF3C..\xFF3C" L"fuera",  // x＼..＼..＼fuera
-        L"\xE9t\xE9",                         // été, NFC
-        L"e\x301te\x301",                     // été, NFD
-        L"co\xAD" L"op",                      // a soft hyphen ...
-        L"coo\xAD" L"p",                      // ... in another place
+        L"a\xFF3C"
+        L"b",  // a＼b
+        L"c\x2215"
+        L"d",  // c∕d
+        L"x\xFF3C..\xFF3C..\xFF3C"
+        L"fuera",          // x＼..＼..＼fuera
+        L"\xE9t\xE9",      // été, NFC
+        L"e\x301te\x301",  // été, NFD
+        L"co\xAD"
+        L"op",  // a soft hyphen ...
+        L"coo\xAD"
+        L"p",  // ... in another place
     };
     tree.Folder("u");
     tree.Folder("fuera");

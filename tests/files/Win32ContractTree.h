@@ -52,8 +52,8 @@ public:
         Mark(relative, attributes);
     }
     void HoldOpen(const std::string& relative) override {
-        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << relative;
         held_.push_back(held);
     }
@@ -79,8 +79,7 @@ public:
         for (const char c : relative) target = c == '\\' ? "../" + target : target;
         if (tree_.RunLinux("ln", "-s \"" + target + "\"", relative, [&] { return Listed(relative); })) return true;
         constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-        return CreateSymbolicLinkW(Wide(relative).c_str(), Wide(pointsTo).c_str(), kUnprivileged) &&
-               Exists(relative);
+        return CreateSymbolicLinkW(Wide(relative).c_str(), Wide(pointsTo).c_str(), kUnprivileged) && Exists(relative);
     }
     void OtherRights(const std::string& relative) override {
         // Wine shows a file's rights as its mode, and a list set through the

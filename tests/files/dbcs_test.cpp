@@ -17,10 +17,10 @@
 
 namespace {
 
-#define SO "\x83\x5C"    // ソ
-#define HYO "\x95\x5C"   // 表
-#define FU "\x83\x74"    // フ
-#define TO "\x83\x67"    // ト
+#define SO "\x83\x5C"     // ソ
+#define HYO "\x95\x5C"    // 表
+#define FU "\x83\x74"     // フ
+#define TO "\x83\x67"     // ト
 #define KETSU "\x8C\x87"  // 欠
 
 class DoubleByteTest : public CopyRunFilesTest {

@@ -34,28 +34,27 @@ TEST_F(ExactPathsTest, EveryTargetHoldsItsOwnSubfoldersFileAndNoDeviceIsCopied) 
     const std::string& long200 = kLong200;
     const std::string x = ".pdf";
     const char* device = invalid.c_str();
-    std::vector<std::string> folders = {"2023", "2023.", "2024. ", "2023 ", "nul",   "aux",
+    std::vector<std::string> folders = {"2023", "2023.", "2024. ", "2023 ", "nul",    "aux",
                                         "com1", "lpt1",  "con",    "prn",   "conin$", long200};
     std::vector<std::string> files;
     for (const std::string& folder : folders) files.push_back(folder + "\\" + kLongFileName);
-    const NameCase row{
-        "names the ordinary rules rewrite, device names and a path beyond 260 characters",
-        kListed,
-        folders,
-        kLongFileName,
-        files,
-        {{"2023", "2023" + x, nullptr, "", ""},
-         {"2023 ", "2023 " + x, nullptr, "", ""},
-         {"2023.", "2023." + x, nullptr, "", ""},
-         {"2024. ", "2024. " + x, nullptr, "", ""},
-         {"aux", "aux" + x, device, "", ""},
-         {"com1", "com1" + x, device, "", ""},
-         {"con", "con" + x, device, "", ""},
-         {"conin$", "conin$" + x, device, "", ""},
-         {long200, long200 + x, nullptr, "", ""},
-         {"lpt1", "lpt1" + x, device, "", ""},
-         {"nul", "nul" + x, device, "", ""},
-         {"prn", "prn" + x, device, "", ""}}};
+    const NameCase row{"names the ordinary rules rewrite, device names and a path beyond 260 characters",
+                       kListed,
+                       folders,
+                       kLongFileName,
+                       files,
+                       {{"2023", "2023" + x, nullptr, "", ""},
+                        {"2023 ", "2023 " + x, nullptr, "", ""},
+                        {"2023.", "2023." + x, nullptr, "", ""},
+                        {"2024. ", "2024. " + x, nullptr, "", ""},
+                        {"aux", "aux" + x, device, "", ""},
+                        {"com1", "com1" + x, device, "", ""},
+                        {"con", "con" + x, device, "", ""},
+                        {"conin$", "conin$" + x, device, "", ""},
+                        {long200, long200 + x, nullptr, "", ""},
+                        {"lpt1", "lpt1" + x, device, "", ""},
+                        {"nul", "nul" + x, device, "", ""},
+                        {"prn", "prn" + x, device, "", ""}}};
     ASSERT_GT(tree.Path(kListed + "\\" + long200 + "\\" + kLongFileName).size(), 260u);
     ASSERT_GT(tree.Path(kListed + "\\" + long200 + x).size(), 260u);
     CheckNameCase(tree, fs, row);

@@ -29,7 +29,8 @@ TEST_F(HostileInputTest, AwkwardNames) {
     const std::size_t fits = 259 - (tree.Path(limit).size() + 1) - 1 - std::string("acta.pdf").size();
     const std::string justFits = std::string(fits, 'm');
     const std::string tooLong = std::string(fits + 3, 'n');
-    const std::string name240 = std::string(236, 'l') + "\xF1" "abc";
+    const std::string name240 = std::string(236, 'l') + "\xF1"
+                                                        "abc";
     const std::string file240 = std::string(236, 'f') + ".pdf";
 
     const NameCase rows[] = {
@@ -78,7 +79,8 @@ TEST_F(HostileInputTest, AwkwardNames) {
          {"s\\acta.pdf"},
          {{"s", "s.pdf ", nullptr, "s.pdf", "s\\acta.pdf"}}},
         {"accents of code page 1252, sorted as the locale sorts them",
-         "Espa\xF1" "a",
+         "Espa\xF1"
+         "a",
          {"caf\xE9", "anp", "\xC1rbol", "a\xF1o", "ano"},
          "informaci\xF3n.pdf",
          {"caf\xE9\\informaci\xF3n.pdf", "anp\\informaci\xF3n.pdf", "\xC1rbol\\informaci\xF3n.pdf",
@@ -125,7 +127,8 @@ TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
     // Neither is a valid name, so nothing is read or written for them.
     ASSERT_EQ(GetACP(), 1252u) << WrongCodePage(1252, kCodePage1252SetUp);
     tree.Folder("d");
-    const std::wstring polish = L"d\\\x141\xF3" L"d\x17A";
+    const std::wstring polish = L"d\\\x141\xF3"
+                                L"d\x17A";
     const std::wstring japanese = L"d\\\x65E5\x672C";
     for (const std::wstring& folder : {polish, japanese}) {
         tree.Folder(folder);
@@ -140,7 +143,11 @@ TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
     Run(window);
 
     const Lines expected = {ErrorLine(l + "\\??\\acta.pdf", l + "\\??.pdf", "Invalid name"),
-                            ErrorLine(l + "\\?\xF3" "d?\\acta.pdf", l + "\\?\xF3" "d?.pdf", "Invalid name"),
+                            ErrorLine(l + "\\?\xF3"
+                                          "d?\\acta.pdf",
+                                      l + "\\?\xF3"
+                                          "d?.pdf",
+                                      "Invalid name"),
                             CopiedLine(l + "\\z\\acta.pdf", l + "\\z.pdf")};
     EXPECT_EQ(window.log, expected);
     EXPECT_EQ(window.panels[0], CountsText(1, 2));

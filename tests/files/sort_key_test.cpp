@@ -46,10 +46,28 @@ TEST(SortKey, OrdersNamesAsCompareStringDoes) {
         const char* b;
     };
     const Row rows[] = {
-        {" a", "_a"},          {"_a", "1a"},       {"1a", "aa"},        {"10", "9"},        {"ano", "a\xF1o"},
-        {"a\xF1o", "anp"},     {"Alfa", "alfa"},   {"alfa", "Beta"},    {"Beta", "gamma"},  {"a-b", "ab"},
-        {"a'b", "ab"},         {"co-op", "coop"},  {"", "a"},           {"\xC9t\xE9", "ete"}, {"stra\xDF" "e", "strasse"},
-        {"a b", "a-b"},        {"x.1", "x_1"},     {"\xE6", "ae"},      {"A", "a"},         {"2023", "2023 (copia)"},
+        {" a", "_a"},
+        {"_a", "1a"},
+        {"1a", "aa"},
+        {"10", "9"},
+        {"ano", "a\xF1o"},
+        {"a\xF1o", "anp"},
+        {"Alfa", "alfa"},
+        {"alfa", "Beta"},
+        {"Beta", "gamma"},
+        {"a-b", "ab"},
+        {"a'b", "ab"},
+        {"co-op", "coop"},
+        {"", "a"},
+        {"\xC9t\xE9", "ete"},
+        {"stra\xDF"
+         "e",
+         "strasse"},
+        {"a b", "a-b"},
+        {"x.1", "x_1"},
+        {"\xE6", "ae"},
+        {"A", "a"},
+        {"2023", "2023 (copia)"},
     };
     Win32FileOps fs;
     for (const Row& row : rows) {
@@ -90,9 +108,28 @@ TEST(SortKey, ListingKeepsTheCompareStringOrder) {
     ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
     const std::string folder = std::string(temp) + "quorvane-sortkey-" + std::to_string(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    const std::vector<std::string> made = {"gamma", "Beta", "alfa", "10",     "9",     "a-b",  "ab",   "a b",
-                                           "_x",    " y",   "a\xF1o", "ano",  "anp",   "co-op", "coop", "\xC9t\xE9",
-                                           "ete",   "x.1",  "x_1",  "stra\xDF" "e", "strasse"};
+    const std::vector<std::string> made = {"gamma",
+                                           "Beta",
+                                           "alfa",
+                                           "10",
+                                           "9",
+                                           "a-b",
+                                           "ab",
+                                           "a b",
+                                           "_x",
+                                           " y",
+                                           "a\xF1o",
+                                           "ano",
+                                           "anp",
+                                           "co-op",
+                                           "coop",
+                                           "\xC9t\xE9",
+                                           "ete",
+                                           "x.1",
+                                           "x_1",
+                                           "stra\xDF"
+                                           "e",
+                                           "strasse"};
     for (const std::string& name : made) ASSERT_TRUE(CreateDirectoryA((folder + "\\" + name).c_str(), nullptr)) << name;
     const std::string hidden = folder + "\\oculta";
     ASSERT_TRUE(CreateDirectoryA(hidden.c_str(), nullptr));
@@ -131,7 +168,10 @@ TEST(SortKey, ListingKeepsTheCompareStringOrder) {
     SetCurrentDirectoryA(previous);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(names, expected);
-    for (const char* name : {"co-op", "coop", "stra\xDF" "e", "strasse", "a-b", "ab"})
+    for (const char* name : {"co-op", "coop",
+                             "stra\xDF"
+                             "e",
+                             "strasse", "a-b", "ab"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 
     DeleteFileA(file.c_str());
@@ -164,9 +204,9 @@ TEST_F(UserCollation, ListingFollowsTheUsersLocaleWithAndWithoutSortKeys) {
     // Names of a Spanish user, accents and capitals among them; no two of
     // them compare equal, so the order is one and only one.
     const std::vector<std::wstring> made = {
-        L"año",   L"anp",    L"ano",   L"ñu",       L"nube",  L"Ñandú", L"oso",   L"Árbol", L"arce",
-        L"café",  L"CAFETERA", L"Éxito", L"ejemplo", L"pingüino", L"pinza", L"NZ", L"Ñoño",  L"zorro",
-        L"llama", L"lugar",  L"chico", L"cuna",     L"Óleo",  L"olmo",  L"único", L"UVA",
+        L"año",   L"anp",      L"ano",   L"ñu",      L"nube",     L"Ñandú", L"oso",   L"Árbol", L"arce",
+        L"café",  L"CAFETERA", L"Éxito", L"ejemplo", L"pingüino", L"pinza", L"NZ",    L"Ñoño",  L"zorro",
+        L"llama", L"lugar",    L"chico", L"cuna",    L"Óleo",     L"olmo",  L"único", L"UVA",
     };
     tree.Folder("d");
     for (const std::wstring& name : made) tree.Folder(L"d\\" + name);

@@ -32,7 +32,10 @@ TEST_F(Utf8Names, EveryNameIsListedSortedAndCopiedUnderItsTrueName) {
     EXPECT_LT(at("ABC"), at("\xC3\xA9t\xC3\xA9"));
     EXPECT_LT(at("Omega"), log.size());
     EXPECT_LT(at("\xCE\xA9mega"), log.size());
-    EXPECT_EQ(log.at(at("a\xEF\xBC\xBC" "b")).rfind("Copiado: ", 0), 0u);
+    EXPECT_EQ(log.at(at("a\xEF\xBC\xBC"
+                        "b"))
+                  .rfind("Copiado: ", 0),
+              0u);
 }
 
 TEST_F(Utf8Names, PathsBeyond260CharactersAreCopiedLikeAnyOther) {

@@ -38,7 +38,10 @@ TEST(Win32CompareNoCase, OrdersAsTheUsersLocale) {
         const char* b;
         bool equal;
     } rows[] = {
-        {"_", "0", false}, {"ano", "a\xF1o", false}, {"a\xF1o", "anp", false}, {"A\xD1O", "a\xF1o", true},
+        {"_", "0", false},
+        {"ano", "a\xF1o", false},
+        {"a\xF1o", "anp", false},
+        {"A\xD1O", "a\xF1o", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " | " + row.b);

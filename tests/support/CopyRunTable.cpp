@@ -53,8 +53,8 @@ struct Subfolder {
 // each but the last, and the counts.
 Lines Subfolders(const std::vector<Subfolder>& subfolders) {
     const int last = static_cast<int>(subfolders.size()) - 1;
-    Lines calls = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0",
-                   "max " + std::to_string(last), "position 0", "position 0", "repaint progress"};
+    Lines calls = {"panel 1: Iniciando copia",    "repaint status", "clear log",  "min 0",
+                   "max " + std::to_string(last), "position 0",     "position 0", "repaint progress"};
     int copied = 0;
     for (int i = 0; i <= last; ++i) {
         const Subfolder& subfolder = subfolders[static_cast<std::size_t>(i)];
@@ -90,7 +90,8 @@ const WholeRun kRuns[] = {
          t.File("datos\\leeme.txt", "no es carpeta");
          return true;
      },
-     "@\\datos", "acta.pdf",
+     "@\\datos",
+     "acta.pdf",
      Subfolders({{"@\\datos\\2023.pdf", "@\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
                   "Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf"},
                  {"@\\datos\\2024.pdf", "@\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
@@ -113,7 +114,8 @@ const WholeRun kRuns[] = {
          mem->FailCopiesTo(t.Path("datos\\2027.pdf"), 1224);
          return true;
      },
-     "@\\datos", "acta.pdf",
+     "@\\datos",
+     "acta.pdf",
      Subfolders({{"@\\datos\\2023.pdf", "@\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf = 0",
                   "Copiado: @\\datos\\2023\\acta.pdf -> @\\datos\\2023.pdf"},
                  {"@\\datos\\2024.pdf", "@\\datos\\2024\\acta.pdf -> @\\datos\\2024.pdf = 0",
@@ -131,7 +133,8 @@ const WholeRun kRuns[] = {
          t.File("uno\\2023\\acta.pdf", "uno");
          return true;
      },
-     "@\\uno", "acta.pdf",
+     "@\\uno",
+     "acta.pdf",
      OneSubfolder("@\\uno\\2023.pdf", "@\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 0",
                   "Copiado: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf"),
      {{"uno\\2023.pdf", "uno"}},
@@ -143,7 +146,8 @@ const WholeRun kRuns[] = {
          t.HoldOpen("uno\\2023.pdf");
          return true;
      },
-     "@\\uno", "acta.pdf",
+     "@\\uno",
+     "acta.pdf",
      OneSubfolder("@\\uno\\2023.pdf", "@\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf = 32",
                   "Error: @\\uno\\2023\\acta.pdf -> @\\uno\\2023.pdf<--> Sharing violation"),
      {},
@@ -156,7 +160,8 @@ const WholeRun kRuns[] = {
          t.File("textos\\a\\acta\\x", "la fuente");
          return true;
      },
-     "@\\textos", "acta./x",
+     "@\\textos",
+     "acta./x",
      OneSubfolder("@\\textos\\a", "@\\textos\\a\\acta\\x -> @\\textos\\a = 5",
                   "Error: @\\textos\\a\\acta./x -> @\\textos\\a<--> Access denied"),
      {},
@@ -167,7 +172,8 @@ const WholeRun kRuns[] = {
          t.File("arriba\\s\\x", "de s");
          return true;
      },
-     "@\\arriba", "..\\x",
+     "@\\arriba",
+     "..\\x",
      OneSubfolder("@\\arriba\\s", "@\\arriba\\x -> @\\arriba\\s = 5",
                   "Error: @\\arriba\\s\\..\\x -> @\\arriba\\s<--> Access denied"),
      {},
@@ -178,7 +184,8 @@ const WholeRun kRuns[] = {
          t.File("barra\\s\\acta.pdf", "de s");
          return true;
      },
-     "@\\barra", "docs/acta.pdf",
+     "@\\barra",
+     "docs/acta.pdf",
      OneSubfolder("@\\barra\\s.pdf", "@\\barra\\s\\docs\\acta.pdf -> @\\barra\\s.pdf = 0",
                   "Copiado: @\\barra\\s\\docs/acta.pdf -> @\\barra\\s.pdf"),
      {{"barra\\s.pdf", "de docs"}},
@@ -188,7 +195,8 @@ const WholeRun kRuns[] = {
          t.File("punto\\s\\acta.pdf", "de s");
          return true;
      },
-     "@\\punto", "acta.pdf.",
+     "@\\punto",
+     "acta.pdf.",
      OneSubfolder("@\\punto\\s.", "@\\punto\\s\\acta.pdf -> @\\punto\\s = 5",
                   "Error: @\\punto\\s\\acta.pdf. -> @\\punto\\s.<--> Access denied"),
      {},
@@ -198,7 +206,8 @@ const WholeRun kRuns[] = {
          t.File("solo\\s\\acta", "sin extension");
          return true;
      },
-     "@\\solo", "acta.",
+     "@\\solo",
+     "acta.",
      OneSubfolder("@\\solo\\s.", "@\\solo\\s\\acta -> @\\solo\\s = 5",
                   "Error: @\\solo\\s\\acta. -> @\\solo\\s.<--> Access denied"),
      {},
@@ -208,7 +217,8 @@ const WholeRun kRuns[] = {
          t.File("blanco\\s\\acta.pdf", "de s");
          return true;
      },
-     "@\\blanco", "acta.pdf ",
+     "@\\blanco",
+     "acta.pdf ",
      OneSubfolder("@\\blanco\\s.pdf ", "@\\blanco\\s\\acta.pdf -> @\\blanco\\s.pdf = 0",
                   "Copiado: @\\blanco\\s\\acta.pdf  -> @\\blanco\\s.pdf "),
      {{"blanco\\s.pdf", "de s"}},

@@ -113,19 +113,39 @@ bool Target(ContractTree& t, std::uint32_t attributes = 0) {
 }
 
 const WayRow kRows[] = {
-    {"no target yet", CopyWay::kNew, [](ContractTree& t) { Source(t); return true; }, 0,
+    {"no target yet",
+     CopyWay::kNew,
+     [](ContractTree& t) {
+         Source(t);
+         return true;
+     },
+     0,
      {{kTarget, SourceBytes()}}},
     {"a plain target", CopyWay::kReplaced, [](ContractTree& t) { return Target(t); }, 0, {{kTarget, SourceBytes()}}},
-    {"a target stored in another letter case keeps its stored name", CopyWay::kReplaced,
+    {"a target stored in another letter case keeps its stored name",
+     CopyWay::kReplaced,
      [](ContractTree& t) {
          Source(t);
          t.File("lista\\2023.PDF", "vieja", 0);
          return true;
      },
-     0, {{"lista\\2023.PDF", SourceBytes()}}, "2023.PDF"},
-    {"a target made after the listing", CopyWay::kReplaced, [](ContractTree& t) { Source(t); return true; }, 0,
-     {{kTarget, SourceBytes()}}, "2023.pdf", 1, "acta.pdf", [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
-    {"a moment's lock on the rename is waited out", CopyWay::kReplaced,
+     0,
+     {{"lista\\2023.PDF", SourceBytes()}},
+     "2023.PDF"},
+    {"a target made after the listing",
+     CopyWay::kReplaced,
+     [](ContractTree& t) {
+         Source(t);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
+    {"a moment's lock on the rename is waited out",
+     CopyWay::kReplaced,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -133,17 +153,25 @@ const WayRow kRows[] = {
          mem->FailMovesTo(Exact(t, kTarget), code::kSharingViolation, 2);
          return true;
      },
-     0, {{kTarget, SourceBytes()}}, "2023.pdf", 1, "acta.pdf", nullptr,
+     0,
+     {{kTarget, SourceBytes()}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     nullptr,
      [](ContractTree& t) { EXPECT_EQ(MemOf(t)->Waited(), 30u) << "two waits"; }},
-    {"the source is missing: nothing is written", CopyWay::kNotCopied,
+    {"the source is missing: nothing is written",
+     CopyWay::kNotCopied,
      [](ContractTree& t) {
          t.Folder(kSourceFolder, 0);
          t.File(kNewFile, "leeme", 0);
          t.File(kTarget, "vieja", 0);
          return true;
      },
-     code::kFileNotFound, {}},
-    {"a copy that breaks part-way keeps the old target", CopyWay::kNotCopied,
+     code::kFileNotFound,
+     {}},
+    {"a copy that breaks part-way keeps the old target",
+     CopyWay::kNotCopied,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -151,34 +179,53 @@ const WayRow kRows[] = {
          mem->BreakCopiesFrom(Exact(t, kSource), 112);
          return true;
      },
-     112, {}},
-    {"a hidden target: the system's copy, which keeps the bit", CopyWay::kOwnWay,
-     [](ContractTree& t) { return Target(t, attr::kHidden); }, 0, {{kTarget, SourceBytes()}}},
-    {"a read-only target: the system's copy refuses it", CopyWay::kOwnWay,
-     [](ContractTree& t) { return Target(t, attr::kReadOnly); }, code::kAccessDenied, {}},
-    {"a (hidden) folder of the target's name", CopyWay::kOwnWay,
+     112,
+     {}},
+    {"a hidden target: the system's copy, which keeps the bit",
+     CopyWay::kOwnWay,
+     [](ContractTree& t) { return Target(t, attr::kHidden); },
+     0,
+     {{kTarget, SourceBytes()}}},
+    {"a read-only target: the system's copy refuses it",
+     CopyWay::kOwnWay,
+     [](ContractTree& t) { return Target(t, attr::kReadOnly); },
+     code::kAccessDenied,
+     {}},
+    {"a (hidden) folder of the target's name",
+     CopyWay::kOwnWay,
      [](ContractTree& t) {
          Source(t);
          // Hidden, so that the listing takes it for no subfolder.
          t.Folder(kTarget, attr::kHidden);
          return true;
      },
-     code::kAccessDenied, {}, "2023.pdf", 0},
-    {"the source itself", CopyWay::kItself,
+     code::kAccessDenied,
+     {},
+     "2023.pdf",
+     0},
+    {"the source itself",
+     CopyWay::kItself,
      [](ContractTree& t) {
          Source(t);
          t.File(kTarget, "la misma", 0);
          return true;
      },
-     code::kSharingViolation, {}, "2023.pdf", 1, "..\\2023.pdf"},
-    {"a symbolic link: the file it leads to gets the copy, the link stays", CopyWay::kLink,
+     code::kSharingViolation,
+     {},
+     "2023.pdf",
+     1,
+     "..\\2023.pdf"},
+    {"a symbolic link: the file it leads to gets the copy, the link stays",
+     CopyWay::kLink,
      [](ContractTree& t) {
          Source(t);
          t.File("fuera\\real.pdf", "vieja", 0);
          return t.SymbolicLink(kTarget, "fuera\\real.pdf");
      },
-     0, {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
-    {"a link that the listing shows as a reparse point, as on Windows", CopyWay::kLink,
+     0,
+     {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a link that the listing shows as a reparse point, as on Windows",
+     CopyWay::kLink,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -187,32 +234,45 @@ const WayRow kRows[] = {
          mem->AddLink(Exact(t, kTarget), Exact(t, "fuera\\real.pdf"), attr::kReparsePoint);
          return true;
      },
-     0, {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
-    {"a file of two names: both show the copy", CopyWay::kHardLinks,
+     0,
+     {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a file of two names: both show the copy",
+     CopyWay::kHardLinks,
      [](ContractTree& t) {
          Source(t);
          t.File("fuera\\otro.pdf", "vieja", 0);
          t.HardLink(kTarget, "fuera\\otro.pdf");
          return true;
      },
-     0, {{"fuera\\otro.pdf", SourceBytes()}, {kTarget, SourceBytes()}}, "2023.pdf", 2},
-    {"a target with rights other than a new file gets keeps them", CopyWay::kOtherRights,
+     0,
+     {{"fuera\\otro.pdf", SourceBytes()}, {kTarget, SourceBytes()}},
+     "2023.pdf",
+     2},
+    {"a target with rights other than a new file gets keeps them",
+     CopyWay::kOtherRights,
      [](ContractTree& t) {
          Target(t);
          t.OtherRights(kTarget);
          return true;
      },
-     0, {{kTarget, SourceBytes()}}},
-    {"a link that leads nowhere: the system's copy makes the file it names", CopyWay::kUnknown,
+     0,
+     {{kTarget, SourceBytes()}}},
+    {"a link that leads nowhere: the system's copy makes the file it names",
+     CopyWay::kUnknown,
      [](ContractTree& t) {
          Source(t);
          t.Folder("fuera", 0);
          return t.SymbolicLink(kTarget, "fuera\\falta.pdf");
      },
-     0, {{"fuera\\falta.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
-    {"a listed folder that takes no new entry", CopyWay::kNoWorkFolder,
-     [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); }, 0, {{kTarget, SourceBytes()}}},
-    {"no temporary can be made in the run's folder", CopyWay::kNoTemporary,
+     0,
+     {{"fuera\\falta.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a listed folder that takes no new entry",
+     CopyWay::kNoWorkFolder,
+     [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); },
+     0,
+     {{kTarget, SourceBytes()}}},
+    {"no temporary can be made in the run's folder",
+     CopyWay::kNoTemporary,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -220,7 +280,8 @@ const WayRow kRows[] = {
          mem->FailCopiesTo(Exact(t, WorkFolderPath(1) + "\\1" + kTemporaryExtension), code::kAccessDenied);
          return true;
      },
-     0, {{kTarget, SourceBytes()}}},
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a target held open by another program: the rename is tried again, then the system's copy refuses it",
      CopyWay::kRenameRefused,
      [](ContractTree& t) {
@@ -228,13 +289,19 @@ const WayRow kRows[] = {
          t.HoldOpen(kTarget);
          return true;
      },
-     code::kSharingViolation, {}, "2023.pdf", 1, "acta.pdf", nullptr,
+     code::kSharingViolation,
+     {},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     nullptr,
      [](ContractTree& t) {
          if (MemFileSystem* mem = MemOf(t)) {
              EXPECT_EQ(mem->Waited(), 300u) << "every wait";
          }
      }},
-    {"a rename the system keeps refusing: the system's copy", CopyWay::kRenameRefused,
+    {"a rename the system keeps refusing: the system's copy",
+     CopyWay::kRenameRefused,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -242,7 +309,8 @@ const WayRow kRows[] = {
          mem->FailMovesTo(Exact(t, kTarget), 17);
          return true;
      },
-     0, {{kTarget, SourceBytes()}}},
+     0,
+     {{kTarget, SourceBytes()}}},
 };
 
 struct RunResult {
@@ -289,9 +357,9 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         EXPECT_EQ(CopyWayOf(copy.way).name, std::string(CopyWayOf(row.way).name));
         EXPECT_EQ(copy.result, row.code);
         // The system's own copy onto the target for the in-place ways alone.
-        const std::vector<std::string> systemCopies =
-            CopyWayOf(row.way).inPlace ? std::vector<std::string>{copy.source + " -> " + copy.target}
-                                       : std::vector<std::string>{};
+        const std::vector<std::string> systemCopies = CopyWayOf(row.way).inPlace
+                                                          ? std::vector<std::string>{copy.source + " -> " + copy.target}
+                                                          : std::vector<std::string>{};
         EXPECT_EQ(run.systemCopies, systemCopies);
 
         // Every file as it was but those written; no temporary and no
@@ -352,20 +420,23 @@ const LeftoverRow kLeftovers[] = {
          Leftover(t, 1, {"1.tmp", "17.tmp"});
          return true;
      },
-     {In(1, "1.tmp"), In(1, "17.tmp"), WorkFolderPath(1)}, 1},
+     {In(1, "1.tmp"), In(1, "17.tmp"), WorkFolderPath(1)},
+     1},
     {"a stopped run's folder with the file it held",
      [](ContractTree& t) {
          Leftover(t, 1, {"1.tmp", kHoldName});
          return true;
      },
-     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)}, 1},
+     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)},
+     1},
     {"a live run's folder is left alone, and its number too",
      [](ContractTree& t) {
          Leftover(t, 1, {"1.tmp", kHoldName});
          t.HoldOpen(In(1, kHoldName));
          return true;
      },
-     {}, 2},
+     {},
+     2},
     {"a live run's folder beside a stopped one",
      [](ContractTree& t) {
          Leftover(t, 1, {"3.tmp", kHoldName});
@@ -373,13 +444,15 @@ const LeftoverRow kLeftovers[] = {
          Leftover(t, 2, {"1.tmp"});
          return true;
      },
-     {In(2, "1.tmp"), WorkFolderPath(2)}, 2},
+     {In(2, "1.tmp"), WorkFolderPath(2)},
+     2},
     {"a user's own file in a leftover keeps it",
      [](ContractTree& t) {
          Leftover(t, 1, {"2.tmp", "notas.txt", "2.tmp.txt", "x.tmp"});
          return true;
      },
-     {In(1, "2.tmp")}, 2},
+     {In(1, "2.tmp")},
+     2},
     {"names that are no run's are left alone",
      [](ContractTree& t) {
          t.Folder("lista\\Quorvane copias sin terminar", attr::kHidden);
@@ -390,13 +463,15 @@ const LeftoverRow kLeftovers[] = {
          t.File("lista\\2023\\1.tmp", "de otro", 0);
          return true;
      },
-     {}, 1},
+     {},
+     1},
     {"a file of the folder's name takes the number",
      [](ContractTree& t) {
          t.File(WorkFolderPath(1), "mio", 0);
          return true;
      },
-     {}, 2},
+     {},
+     2},
     {"a temporary that cannot be removed keeps its folder for the next run",
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
@@ -405,7 +480,8 @@ const LeftoverRow kLeftovers[] = {
          mem->FailRemovesOf(Exact(t, In(1, "1.tmp")), code::kAccessDenied);
          return true;
      },
-     {In(1, "2.tmp")}, 2},
+     {In(1, "2.tmp")},
+     2},
 };
 
 TEST_P(CopyWayTable, TheLeftoversOfStoppedRunsAreRemovedAndNothingElse) {

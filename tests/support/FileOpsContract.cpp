@@ -183,11 +183,10 @@ TEST_P(FileOpsContract, IsFileOnlyForAnExistingFile) {
         std::string path;
         bool file;
     } rows[] = {
-        {tree->Path("sub\\f.txt"), true},   {tree->Path("sub\\F.TXT"), true},  // case ignored
-        {tree->Path("sub\\f.*"), true},     {tree->Path("su?"), false},         // the first match decides
-        {tree->Path("sub"), false},         {tree->Path("sub\\"), false},
-        {tree->Path("sub\\g.txt"), false},  {tree->Path("falta\\f.txt"), false},
-        {tree->Path("sub\\f.txt\\"), false}, {"", false},
+        {tree->Path("sub\\f.txt"), true},    {tree->Path("sub\\F.TXT"), true},  // case ignored
+        {tree->Path("sub\\f.*"), true},      {tree->Path("su?"), false},        // the first match decides
+        {tree->Path("sub"), false},          {tree->Path("sub\\"), false},        {tree->Path("sub\\g.txt"), false},
+        {tree->Path("falta\\f.txt"), false}, {tree->Path("sub\\f.txt\\"), false}, {"", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -246,10 +245,10 @@ TEST_P(FileOpsContract, FullPathDropsTrailingDotsAndBlanksEvenInTheExtendedForm)
         std::string text;
         std::string full;
     } rows[] = {
-        {d + "\\x.\\y", d + "\\x\\y"},      // one dot of a name inside the path
-        {d + "\\x..\\y", d + "\\x.\\y"},    // only one
-        {d + "\\x. \\y", d + "\\x. \\y"},   // a blank after it keeps both
-        {d + "\\x. ", d + "\\x"},           // all of them at the end
+        {d + "\\x.\\y", d + "\\x\\y"},     // one dot of a name inside the path
+        {d + "\\x..\\y", d + "\\x.\\y"},   // only one
+        {d + "\\x. \\y", d + "\\x. \\y"},  // a blank after it keeps both
+        {d + "\\x. ", d + "\\x"},          // all of them at the end
         {d + "\\y...", d + "\\y"},
         {d + "\\2024. .pdf", d + "\\2024. .pdf"},
         {d + "\\x.\\", d + "\\x\\"},
@@ -378,13 +377,15 @@ TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
         {"copy from beyond 260 characters to beyond them",
          [&](FileOps& fs) {
              return fs.CopyReplacing(Exact(*tree, longName + "\\acta.pdf"), Exact(*tree, longName + ".pdf"));
-         }, 0},
+         },
+         0},
         {"copy onto a folder with a trailing dot",
          [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "carpeta.")); }, 5},
         {"copy from a name the ordinary form would reach without its dot",
          [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "s\\acta.pdf."), Exact(*tree, "x.pdf")); }, 2},
         {"a new file where one stands already",
-         [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "viejo.")); }, code::kFileExists},
+         [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "viejo.")); },
+         code::kFileExists},
         {"a new file with a trailing blank",
          [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "s.pdf ")); }, 0},
         {"a rename onto a name with a trailing dot, replacing it",
@@ -393,10 +394,9 @@ TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
          [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "carpeta.")); }, 5},
         {"a rename of a missing file",
          [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 2},
-        {"a read-only file is removed",
-         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) == 0 ? 0u : 1u; }, 0},
-        {"a missing file is not",
-         [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) == 0 ? 0u : 1u; }, 1},
+        {"a read-only file is removed", [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) == 0 ? 0u : 1u; },
+         0},
+        {"a missing file is not", [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) == 0 ? 0u : 1u; }, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -549,7 +549,8 @@ TEST_P(FileOpsContract, AHeldFileCanBeNeitherRemovedNorRenamedAndGoesWhenItsHold
          },
          code::kFileExists},
         {"removed", [&](FileOps& fs) { return fs.RemoveFile(held); }, code::kSharingViolation},
-        {"renamed", [&](FileOps& fs) { return fs.MoveReplacing(held, Exact(*tree, "run\\x")); }, code::kSharingViolation},
+        {"renamed", [&](FileOps& fs) { return fs.MoveReplacing(held, Exact(*tree, "run\\x")); },
+         code::kSharingViolation},
         {"replaced by a rename", [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "run\\otro.tmp"), held); },
          code::kAccessDenied},
         {"replaced by a copy", [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "fuente.pdf"), held); },
@@ -640,7 +641,7 @@ TEST_P(FileOpsContract, GivesTheSystemsErrorTextAndNothingForAnUnknownCode) {
         std::uint32_t code;
         const char* text;
     } rows[] = {
-        {2, "File not found"},   {3, "Path not found"},    {5, "Access denied"},
+        {2, "File not found"},     {3, "Path not found"}, {5, "Access denied"},
         {32, "Sharing violation"}, {123, "Invalid name"}, {206, "File name is too long"},
     };
     for (const auto& row : rows) {
@@ -660,9 +661,9 @@ TEST_P(FileOpsContract, ComparesIgnoringCaseAndTheSortKeysAgree) {
         const char* b;
         bool equal;
     } rows[] = {
-        {"alfa", "Beta", false}, {"Beta", "gamma", false}, {"ALFA", "alfa", true}, {"10", "9", false},
-        {"9", "alfa", false},    {" ", "_", false},        {"abc", "abcd", false}, {"", "a", false},
-        {"ALFA", "alfa2", false},
+        {"alfa", "Beta", false}, {"Beta", "gamma", false}, {"ALFA", "alfa", true},
+        {"10", "9", false},      {"9", "alfa", false},     {" ", "_", false},
+        {"abc", "abcd", false},  {"", "a", false},         {"ALFA", "alfa2", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " | " + row.b);
@@ -690,8 +691,14 @@ TEST_P(FileOpsContract, SameNameIgnoringCaseIsTheFileSystemsOwnRule) {
         {"", "", true},
         {"alfa", "alfb", false},
         {"alfa", "alfa ", false},
-        {"Strasse", "Stra\xDF" "e", false},  // the locale may sort them as equal
-        {"ab", "a\xAD" "b", false},          // a soft hyphen
+        {"Strasse",
+         "Stra\xDF"
+         "e",
+         false},  // the locale may sort them as equal
+        {"ab",
+         "a\xAD"
+         "b",
+         false},  // a soft hyphen
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.a) + " | " + row.b);

@@ -67,8 +67,7 @@ const Row kRows[] = {
     {"dot-dot from a subfolder", "datos\\a", "..", "@\\datos", {"a", "b"}, After::kListed},
     {"a missing folder: nothing, nothing moves", "datos", "@\\falta", "", {}, After::kStart},
     {"a missing relative folder", "datos", "falta", "", {}, After::kStart},
-    {"a missing folder named like an entry of the current directory", "datos", "@\\falta\\a", "", {},
-     After::kStart},
+    {"a missing folder named like an entry of the current directory", "datos", "@\\falta\\a", "", {}, After::kStart},
     {"the path of a file: its folder, no names", "", "@\\datos\\informe.txt", "@\\datos", {}, After::kListed},
     {"a star", "", "@\\datos\\*", "@\\datos", {}, After::kListed},
     {"a question mark", "", "@\\datos\\?", "@\\datos", {}, After::kListed},
@@ -93,12 +92,24 @@ const Row kRows[] = {
     {"a file's path with a trailing blank", "", "@\\datos\\informe.txt ", "@\\datos", {}, After::kListed},
     // Beyond 260 characters.
     {"beyond 260 characters", "", "@\\" + kLong, "@\\" + kLong, {"s1", "s2"}, After::kListedIfEntered},
-    {"beyond 260 characters, a trailing blank", "", "@\\" + kLong + " ", "@\\" + kLong, {"s1", "s2"},
+    {"beyond 260 characters, a trailing blank",
+     "",
+     "@\\" + kLong + " ",
+     "@\\" + kLong,
+     {"s1", "s2"},
      After::kListedIfEntered},
-    {"beyond 260 characters, dot-dot", "", "@\\" + kLong + "\\s1\\..", "@\\" + kLong, {"s1", "s2"},
+    {"beyond 260 characters, dot-dot",
+     "",
+     "@\\" + kLong + "\\s1\\..",
+     "@\\" + kLong,
+     {"s1", "s2"},
      After::kListedIfEntered},
     {"beyond 260 characters, relative", kLong1, kLong2, "@\\" + kLong, {"s1", "s2"}, After::kListedIfEntered},
-    {"beyond 260 characters, the path of a file", "", "@\\" + kLong + "\\informe.txt", "@\\" + kLong, {},
+    {"beyond 260 characters, the path of a file",
+     "",
+     "@\\" + kLong + "\\informe.txt",
+     "@\\" + kLong,
+     {},
      After::kListedIfEntered},
     {"beyond 260 characters, missing", "", "@\\" + kLong + "\\falta", "", {}, After::kStart},
 };
@@ -148,9 +159,9 @@ TEST_P(ListingTable, EachFolderTextListsTheFolderTheSystemReadsIt) {
                 EXPECT_TRUE(result.entries.empty());
             } else {
                 for (const std::string& name : row.names) {
-                    EXPECT_TRUE(std::any_of(result.entries.begin(), result.entries.end(),
-                                            [&](const DirEntry& e) { return e.name == name; }))
-                        << name;
+                    EXPECT_TRUE(std::any_of(result.entries.begin(), result.entries.end(), [&](const DirEntry& e) {
+                        return e.name == name;
+                    })) << name;
                 }
                 if (row.listed == "@\\datos") {
                     EXPECT_TRUE(std::any_of(result.entries.begin(), result.entries.end(),
@@ -199,7 +210,7 @@ TEST_P(ListingTable, RelativeTextsStartFromTheFolderListedBefore) {
         {"a\\.", "@\\datos\\a", {"dentro"}, "@\\datos\\a"},
         {"..\\..\\" + kLong1 + ".", "@\\" + kLong1, {kLong2}, "@\\" + kLong1},
         {kLong2 + " ", "@\\" + kLong, {"s1", "s2"}, "@\\" + kLong1},  // too long to enter: stays
-        {"s1", "", {}, "@\\" + kLong1},  // so this one is missing there
+        {"s1", "", {}, "@\\" + kLong1},                               // so this one is missing there
         {"..\\datos", "@\\datos", {"a", "b"}, "@\\datos"},
     };
     ASSERT_TRUE(limited.EnterFolder(root));

@@ -50,7 +50,6 @@ struct MemFileSystem::Node {
     std::unique_ptr<Node> Remove(Node* child);
 };
 
-
 MemFileSystem::Node* MemFileSystem::Node::Named(const std::string& exact) const {
     const auto found = byName.find(exact);
     return found == byName.end() ? nullptr : found->second;
@@ -119,12 +118,8 @@ MemFileSystem::MemFileSystem() {
     root->name = "C:";
     root->attributes = attr::kDirectory;
     roots_.push_back(std::move(root));
-    errorTexts_ = {{2, "File not found.\r\n"},
-                   {3, "Path not found.\r\n"},
-                   {5, "Access denied.\r\n"},
-                   {32, "Sharing violation.\r\n"},
-                   {123, "Invalid name.\r\n"},
-                   {206, "File name is too long.\r\n"}};
+    errorTexts_ = {{2, "File not found.\r\n"},     {3, "Path not found.\r\n"}, {5, "Access denied.\r\n"},
+                   {32, "Sharing violation.\r\n"}, {123, "Invalid name.\r\n"}, {206, "File name is too long.\r\n"}};
 }
 
 MemFileSystem::~MemFileSystem() = default;
@@ -255,7 +250,8 @@ void MemFileSystem::AddFolder(const std::string& path, std::uint32_t attributes)
 
 void MemFileSystem::AddFile(const std::string& path, const std::string& contents, std::uint32_t attributes) {
     const Path where = AbsoluteForSetUp(path);
-    if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no file name: " + path);
+    if (where.names.empty() || where.trailingBackslash)
+        throw std::invalid_argument("MemFileSystem: no file name: " + path);
     Node& parent = Make(where, where.names.size() - 1);
     attributes &= ~attr::kDirectory;
     if (Node* child = parent.Named(where.names.back())) {
@@ -308,7 +304,8 @@ std::uint32_t MemFileSystem::Injection(std::map<std::string, Injected>& failures
 void MemFileSystem::AddLink(const std::string& path, const std::string& pointsTo, std::uint32_t attributes) {
     const Path where = AbsoluteForSetUp(path);
     AbsoluteForSetUp(pointsTo);
-    if (where.names.empty() || where.trailingBackslash) throw std::invalid_argument("MemFileSystem: no link name: " + path);
+    if (where.names.empty() || where.trailingBackslash)
+        throw std::invalid_argument("MemFileSystem: no link name: " + path);
     Node& parent = Make(where, where.names.size() - 1);
     if (parent.Named(where.names.back()) != nullptr)
         throw std::invalid_argument("MemFileSystem: an entry of that name: " + path);
@@ -367,9 +364,7 @@ void MemFileSystem::HandOutNamesAs(std::function<std::string(const std::string&)
 
 void MemFileSystem::AddLeadByteRange(unsigned char first, unsigned char last) { codePage_.AddLeadBytes(first, last); }
 
-void MemFileSystem::UseCodePage932() {
-    codePage_ = mempath::CodePage932();
-}
+void MemFileSystem::UseCodePage932() { codePage_ = mempath::CodePage932(); }
 
 std::optional<std::string> MemFileSystem::Contents(const std::string& path) const {
     const std::optional<Path> where = Resolve(path);

@@ -12,7 +12,6 @@
 #include "CopyCall.h"
 #include "CopyWindow.h"
 
-
 class RecordingWindow final : public CopyWindow {
 public:
     RecordingWindow(std::string folder, std::string fileName, const std::vector<CopyCall>* copies = nullptr);

@@ -28,8 +28,8 @@ std::string Key(const std::wstring& wide) {
     bool lossy = false;
     std::string ansi = rtl::AnsiFromWide(wide, &lossy);
     if (!lossy) return ansi;
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
     std::string utf8(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
     return "<utf-8>" + utf8;
@@ -170,8 +170,8 @@ TempTree::TempTree(const std::string& parent) {
     if (!base.empty() && base.back() == '\\') base.pop_back();
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string candidate =
-            base + "\\qvf" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial);
+        const std::string candidate = base + "\\qvf" + std::to_string(GetCurrentProcessId()) + "_" +
+                                      std::to_string(++serial);
         if (CreateDirectoryA(candidate.c_str(), nullptr)) {
             root_ = candidate;
             return;
@@ -203,8 +203,8 @@ void TempTree::Folder(const std::wstring& relative) {
 }
 
 void TempTree::File(const std::wstring& relative, const std::string& contents) {
-    HANDLE file = CreateFileW((Verbatim(root_) + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW((Verbatim(root_) + L"\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail("CreateFileW", Ansi(relative));
     DWORD written = 0;
     const BOOL ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr);
@@ -263,8 +263,8 @@ void TempTree::Unlock(const std::string& relative) {
     UnixChmod(Path(relative), "700", true);
 }
 
-void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after,
-                       const std::map<std::string, std::string>& written, const std::vector<std::string>& removed) {
+void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after, const std::map<std::string, std::string>& written,
+                       const std::vector<std::string>& removed) {
     auto isRemoved = [&removed](const std::string& path) {
         return std::any_of(removed.begin(), removed.end(), [&path](const std::string& gone) {
             return path == gone || path.rfind(gone + "\\", 0) == 0;

@@ -76,8 +76,7 @@ private:
 // Checks that `after` equals `before` except for the files in `written`,
 // which must hold exactly the given bytes, and for the entries in `removed`
 // (taken away by the test itself), which must be gone.
-void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after,
-                       const std::map<std::string, std::string>& written,
+void ExpectOnlyWritten(const Snapshot& before, const Snapshot& after, const std::map<std::string, std::string>& written,
                        const std::vector<std::string>& removed = {});
 
 // Distinct bytes for a test file, with line breaks, NULs and high bytes.

@@ -124,7 +124,8 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
     RECT frame{};
     GetWindowRect(form->Handle(), &frame);
     HWND reference = CreateWindowExW(static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_EXSTYLE)), PROGRESS_CLASSW, L"",
-                                     WS_POPUP | WS_VISIBLE | (static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_STYLE)) & 0xFFFF),
+                                     WS_POPUP | WS_VISIBLE |
+                                         (static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_STYLE)) & 0xFFFF),
                                      frame.left, frame.bottom + 10, width, client.bottom, form->Handle(), nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(reference, nullptr);
@@ -134,8 +135,8 @@ TEST_F(ControlsTest, ProgressBarShowsThePixelsOfEveryPosition) {
     SetWindowPos(reference, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     RECT referenceClient{};
     GetClientRect(reference, &referenceClient);
-    SetWindowPos(reference, nullptr, 0, 0, 2 * width - referenceClient.right, 2 * client.bottom - referenceClient.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(reference, nullptr, 0, 0, 2 * width - referenceClient.right,
+                 2 * client.bottom - referenceClient.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(uitest::WaitFor("the reference bar's new size", [&] {
         GetClientRect(reference, &referenceClient);
         return referenceClient.right == width && referenceClient.bottom == client.bottom;
@@ -180,8 +181,8 @@ TEST_F(ControlsTest, PanelsTakeTheirTextsAndIgnoreTheSameTextAgain) {
     HWND be = Child(IDC_BE);
     EXPECT_EQ(form->be.PanelText(0), "");
     EXPECT_EQ(form->be.PanelText(1), "");
-    g_statusProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(be, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingStatusProc)));
+    g_statusProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(be, GWLP_WNDPROC,
+                                                               reinterpret_cast<LONG_PTR>(CountingStatusProc)));
     struct Row {
         const char* name;
         int panel;

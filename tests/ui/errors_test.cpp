@@ -102,8 +102,8 @@ struct BoxEnd {
     static HWND Show(HWND owner) {
         HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME, L"#32770", L"Quorvane", WS_POPUP | WS_CAPTION | WS_SYSMENU, 10,
                                    10, 200, 100, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
-        dialogProcedure = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxEnd::Procedure)));
+        dialogProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(box, GWLP_WNDPROC,
+                                                                      reinterpret_cast<LONG_PTR>(&BoxEnd::Procedure)));
         ShowWindow(box, SW_SHOW);
         Note("shown");
         return box;
@@ -111,7 +111,8 @@ struct BoxEnd {
     static int HiddenThenDestroyed(HWND owner, const wchar_t*, const wchar_t*, UINT) {
         HWND box = Show(owner);
         // As a dialog ends: hidden first, destroyed afterwards.
-        SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        SetWindowPos(box, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
         DestroyWindow(box);
         return IDOK;
     }
@@ -130,9 +131,11 @@ TEST_F(ErrorBoxTest, TheWindowsAreEnabledAgainBeforeTheBoxGoes) {
         vcl::ShowBoxFunc box;
         std::vector<std::string> events;
     } rows[] = {
-        {"hidden, then destroyed", BoxEnd::HiddenThenDestroyed,
+        {"hidden, then destroyed",
+         BoxEnd::HiddenThenDestroyed,
          {"shown: main window disabled", "hidden: main window enabled", "destroyed: main window enabled"}},
-        {"destroyed while shown", BoxEnd::Destroyed,
+        {"destroyed while shown",
+         BoxEnd::Destroyed,
          {"shown: main window disabled", "hidden: main window enabled", "destroyed: main window enabled"}},
     };
     for (const Row& r : rows) {
@@ -239,7 +242,8 @@ Extent FunctionExtent(void (*function)()) {
     DWORD64 base = 0;
     const RUNTIME_FUNCTION* entry = RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(function), &base, nullptr);
     if (!entry) return {0, 0};
-    return {static_cast<std::uintptr_t>(base + entry->BeginAddress), static_cast<std::uintptr_t>(base + entry->EndAddress)};
+    return {static_cast<std::uintptr_t>(base + entry->BeginAddress),
+            static_cast<std::uintptr_t>(base + entry->EndAddress)};
 }
 
 struct FailingForm : TformMenuPrincipal {
@@ -293,8 +297,8 @@ TEST(StartupFailure, ShowsTheRunTimeBoxAndEndsWithOne) {
         const uitest::ShownBox& box = uitest::Boxes()[0];
         EXPECT_EQ(box.caption, vcl::FromUtf8("Error de la aplicación"));
         EXPECT_EQ(box.flags & (MB_ICONERROR | MB_OK | MB_TYPEMASK), static_cast<UINT>(MB_OK | MB_ICONERROR));
-        const std::wstring prefix =
-            vcl::FromUtf8("Excepción ") + rtl::WideFromAnsi(r.className) + vcl::FromUtf8(" en el módulo ui_window_tests.exe en ");
+        const std::wstring prefix = vcl::FromUtf8("Excepción ") + rtl::WideFromAnsi(r.className) +
+                                    vcl::FromUtf8(" en el módulo ui_window_tests.exe en ");
         EXPECT_EQ(box.text.substr(0, prefix.size()), prefix) << std::string(box.text.begin(), box.text.end());
         const std::wstring suffix = L". \nNo se pudo crear la ventana principal.";
         ASSERT_GE(box.text.size(), prefix.size() + suffix.size());

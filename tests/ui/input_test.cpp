@@ -28,9 +28,7 @@ protected:
     int starts = 0;
 };
 
-TEST_F(InputTest, FocusStartsInTheFolderField) {
-    EXPECT_EQ(GetFocus(), Child(IDC_TXTCARPETA));
-}
+TEST_F(InputTest, FocusStartsInTheFolderField) { EXPECT_EQ(GetFocus(), Child(IDC_TXTCARPETA)); }
 
 TEST_F(InputTest, TabCyclesThroughTheFourFocusableControls) {
     struct Step {
@@ -112,7 +110,9 @@ TEST_F(InputTest, ActivationByAClickOnTheCaptionOrFrameSelectsAll) {
         {"click on the caption", {(frame.left + frame.right) / 2, captionY}, {0, 8}},
         {"click on the left frame", {frame.left + 1, (frame.top + frame.bottom) / 2}, {0, 8}},
         {"click on the bottom frame", {(frame.left + frame.right) / 2, frame.bottom - 2}, {0, 8}},
-        {"click into the field at the end of its text", {fieldRect.right - 6, (fieldRect.top + fieldRect.bottom) / 2}, {8, 8}},
+        {"click into the field at the end of its text",
+         {fieldRect.right - 6, (fieldRect.top + fieldRect.bottom) / 2},
+         {8, 8}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

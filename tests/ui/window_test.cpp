@@ -22,9 +22,9 @@ using uitest::ChildRect;
 using uitest::MainWindowTest;
 using vcl::Rect;
 
-const int kAllIds[] = {IDC_GROUPBOX1, IDC_LABEL1,      IDC_TXTCARPETA, IDC_LABEL2,
-                       IDC_TXTNOMBREFICHERO, IDC_BINICIAR, IDC_STATICTEXT1, IDC_BP,
-                       IDC_TXTRESULTADO, IDC_SPLITTER1, IDC_LWEB,        IDC_BE};
+const int kAllIds[] = {IDC_GROUPBOX1,        IDC_LABEL1,    IDC_TXTCARPETA,  IDC_LABEL2,
+                       IDC_TXTNOMBREFICHERO, IDC_BINICIAR,  IDC_STATICTEXT1, IDC_BP,
+                       IDC_TXTRESULTADO,     IDC_SPLITTER1, IDC_LWEB,        IDC_BE};
 
 class MainWindowGeometry : public MainWindowTest {
 protected:
@@ -51,8 +51,13 @@ TEST_F(MainWindowGeometry, ChildrenAsDeclaredAndWhenResized) {
     struct Size {
         const char* name;
         int dw, dh;
-    } sizes[] = {{"as declared", 0, 0}, {"taller", 0, 100}, {"shorter", 0, -100}, {"wider", 100, 0},
-                 {"narrower", -100, 0}, {"both larger", 150, 80}, {"lower than the bands", 0, -220},
+    } sizes[] = {{"as declared", 0, 0},
+                 {"taller", 0, 100},
+                 {"shorter", 0, -100},
+                 {"wider", 100, 0},
+                 {"narrower", -100, 0},
+                 {"both larger", 150, 80},
+                 {"lower than the bands", 0, -220},
                  {"back to declared", 0, 0}};
     for (const Size& s : sizes) {
         SCOPED_TRACE(s.name);
@@ -129,7 +134,7 @@ TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
     const int h = vcl::ScaleValue(kClientHeight, Dpi());
     struct Row {
         const char* name;
-        int width, height;      // the client area now
+        int width, height;        // the client area now
         int width144, height144;  // at 144 DPI
     } rows[] = {
         {"as declared", w, h, 729, 539},
@@ -144,7 +149,8 @@ TEST_F(MainWindowGeometry, SizeAskedForAnotherResolution) {
         const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE));
         if (!adjust || !adjust(&frame, style, FALSE, exStyle, 144)) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
         SIZE size{1, 1};
-        EXPECT_EQ(SendMessageW(form->Handle(), 0x02E4 /* WM_GETDPISCALEDSIZE */, 144, reinterpret_cast<LPARAM>(&size)), TRUE);
+        EXPECT_EQ(SendMessageW(form->Handle(), 0x02E4 /* WM_GETDPISCALEDSIZE */, 144, reinterpret_cast<LPARAM>(&size)),
+                  TRUE);
         EXPECT_EQ(size.cx, frame.right - frame.left);
         EXPECT_EQ(size.cy, frame.bottom - frame.top);
     }
@@ -167,7 +173,8 @@ TEST_F(MainWindowGeometry, TheLogDrawsGreekAndCjkWithTheirGlyphs) {
     int at = 0;
     for (const std::wstring& line : lines) {
         const LRESULT start = SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(at), 0);
-        const LRESULT end = SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(at + static_cast<int>(line.size())), 0);
+        const LRESULT end = SendMessageW(log, EM_POSFROMCHAR, static_cast<WPARAM>(at + static_cast<int>(line.size())),
+                                         0);
         widths.push_back(static_cast<short>(LOWORD(end)) - static_cast<short>(LOWORD(start)));
         at += static_cast<int>(line.size()) + 2;
     }
@@ -307,7 +314,9 @@ TEST_F(MainWindowGeometry, EachLabelComesJustBeforeItsField) {
 class SplitterTest : public MainWindowGeometry {
 protected:
     void Press() { SendMessageW(Splitter(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 1)); }
-    void MoveBy(int dy) { SendMessageW(Splitter(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, static_cast<short>(1 + dy))); }
+    void MoveBy(int dy) {
+        SendMessageW(Splitter(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, static_cast<short>(1 + dy)));
+    }
     void Release(int dy) { SendMessageW(Splitter(), WM_LBUTTONUP, 0, MAKELPARAM(20, static_cast<short>(1 + dy))); }
     HWND Splitter() { return Child(IDC_SPLITTER1); }
 };
@@ -417,7 +426,8 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
         SCOPED_TRACE(testing::Message() << r.name << " (" << r.dpi << " DPI)");
         // A rectangle of the system's choice: somewhere else, and 30 pixels
         // wider than the declared size at the new resolution.
-        RECT suggested{40, 30, 40 + vcl::ScaleValue(kClientWidth, r.dpi) + 30, 30 + vcl::ScaleValue(kClientHeight, r.dpi)};
+        RECT suggested{40, 30, 40 + vcl::ScaleValue(kClientWidth, r.dpi) + 30,
+                       30 + vcl::ScaleValue(kClientHeight, r.dpi)};
         AdjustWindowRectEx(&suggested, static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE)));
         SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(r.dpi, r.dpi), reinterpret_cast<LPARAM>(&suggested));
@@ -461,8 +471,9 @@ TEST_F(DpiChange, FontsLayoutPanelsAndTheSuggestedRectangle) {
 TEST(ScaledWindow, At120DpiInAChildProcess) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = std::wstring(L"\"") + self +
-                           L"\" --gtest_filter=MainWindowGeometry.*:SplitterTest.GroupHeightKeptWhenTheWindowResizes:DpiChange.*";
+    std::wstring command =
+        std::wstring(L"\"") + self +
+        L"\" --gtest_filter=MainWindowGeometry.*:SplitterTest.GroupHeightKeptWhenTheWindowResizes:DpiChange.*";
     LogPixels dpi(120);
     SetEnvironmentVariableW(L"QUORVANE_UI_EXPECT_DPI", L"120");
     STARTUPINFOW si{};

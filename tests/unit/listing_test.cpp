@@ -52,19 +52,13 @@ TEST(ObtenerSubcarpetas, TakesVisibleSubfoldersSortedIgnoringCaseFirstEnumerated
         {"case-only duplicates: the one enumerated first",
          {{"Alfa", 0, true}, {"beta", 0, true}, {"alfa", 0, true}, {"ALFA", 0, true}},
          {"Alfa", "beta"}},
-        {"case-only duplicates the other way round",
-         {{"alfa", 0, true}, {"Alfa", 0, true}},
-         {"alfa"}},
+        {"case-only duplicates the other way round", {{"alfa", 0, true}, {"Alfa", 0, true}}, {"alfa"}},
         {"a hidden duplicate enumerated first does not hide the visible one",
          {{"ALFA", attr::kHidden, true}, {"alfa", 0, true}},
          {"alfa"}},
-        {"a file and a folder differing in case: the folder",
-         {{"Alfa", 0, false}, {"alfa", 0, true}},
-         {"alfa"}},
+        {"a file and a folder differing in case: the folder", {{"Alfa", 0, false}, {"alfa", 0, true}}, {"alfa"}},
         {"no subfolders at all", {{"acta.pdf", 0, false}}, {}},
-        {"only hidden and system subfolders",
-         {{"a", attr::kHidden, true}, {"b", attr::kSystem, true}},
-         {}},
+        {"only hidden and system subfolders", {{"a", attr::kHidden, true}, {"b", attr::kSystem, true}}, {}},
     };
     for (const bool keyed : {false, true}) {
         for (const auto& c : cases) {
@@ -155,23 +149,88 @@ TEST(ObtenerSubcarpetas, NamesTheLocaleTakesForEqualAreAllListedCaseVariantsOnce
         Names enumerated;
         Names expected;
     } cases[] = {
-        {"sharp s and ss", {"Strasse", "Stra\xDF" "e"}, {"Stra\xDF" "e", "Strasse"}},
-        {"sharp s and ss, the other way round", {"Stra\xDF" "e", "STRASSE"}, {"Stra\xDF" "e", "STRASSE"}},
-        {"a soft hyphen", {"ab", "a\xAD" "b"}, {"ab", "a\xAD" "b"}},
-        {"a soft hyphen and a case variant", {"ab", "a\xAD" "b", "AB"}, {"ab", "a\xAD" "b"}},
-        {"the soft-hyphen name enumerated first", {"a\xAD" "b", "AB", "ab"}, {"AB", "a\xAD" "b"}},
-        {"among other names", {"zeta", "Strasse", "alfa", "Stra\xDF" "e", "STRASSE"},
-         {"alfa", "Stra\xDF" "e", "Strasse", "zeta"}},
+        {"sharp s and ss",
+         {"Strasse", "Stra\xDF"
+                     "e"},
+         {"Stra\xDF"
+          "e",
+          "Strasse"}},
+        {"sharp s and ss, the other way round",
+         {"Stra\xDF"
+          "e",
+          "STRASSE"},
+         {"Stra\xDF"
+          "e",
+          "STRASSE"}},
+        {"a soft hyphen",
+         {"ab", "a\xAD"
+                "b"},
+         {"ab", "a\xAD"
+                "b"}},
+        {"a soft hyphen and a case variant",
+         {"ab",
+          "a\xAD"
+          "b",
+          "AB"},
+         {"ab", "a\xAD"
+                "b"}},
+        {"the soft-hyphen name enumerated first",
+         {"a\xAD"
+          "b",
+          "AB", "ab"},
+         {"AB", "a\xAD"
+                "b"}},
+        {"among other names",
+         {"zeta", "Strasse", "alfa",
+          "Stra\xDF"
+          "e",
+          "STRASSE"},
+         {"alfa",
+          "Stra\xDF"
+          "e",
+          "Strasse", "zeta"}},
         {"soft hyphens in different places: equal, of the same length, two folders",
-         {"a\xAD" "bc", "ab\xAD" "c"},
-         {"a\xAD" "bc", "ab\xAD" "c"}},
-        {"the same the other way round", {"ab\xAD" "c", "a\xAD" "bc"}, {"ab\xAD" "c", "a\xAD" "bc"}},
+         {"a\xAD"
+          "bc",
+          "ab\xAD"
+          "c"},
+         {"a\xAD"
+          "bc",
+          "ab\xAD"
+          "c"}},
+        {"the same the other way round",
+         {"ab\xAD"
+          "c",
+          "a\xAD"
+          "bc"},
+         {"ab\xAD"
+          "c",
+          "a\xAD"
+          "bc"}},
         {"soft hyphens in different places and a case variant of the second",
-         {"a\xAD" "bc", "ab\xAD" "c", "AB\xAD" "C", "A\xAD" "BC"},
-         {"a\xAD" "bc", "ab\xAD" "c"}},
+         {"a\xAD"
+          "bc",
+          "ab\xAD"
+          "c",
+          "AB\xAD"
+          "C",
+          "A\xAD"
+          "BC"},
+         {"a\xAD"
+          "bc",
+          "ab\xAD"
+          "c"}},
         {"a case variant enumerated between the others is compared with every kept one",
-         {"ab\xAD" "c", "a\xAD" "bc", "AB\xAD" "C"},
-         {"ab\xAD" "c", "a\xAD" "bc"}},
+         {"ab\xAD"
+          "c",
+          "a\xAD"
+          "bc",
+          "AB\xAD"
+          "C"},
+         {"ab\xAD"
+          "c",
+          "a\xAD"
+          "bc"}},
         {"'?' stands for characters the code page lacks: never a case variant",
          {"?elta", "?ELTA", "alfa"},
          {"?elta", "?ELTA", "alfa"}},
@@ -204,7 +263,7 @@ protected:
         fs.AddFolder("C:\\Datos\\Datos");  // a subfolder named like its folder
         fs.AddFolder("C:\\Datos\\Zeta");
         fs.AddFile("C:\\Datos\\informe.txt", "i");
-        fs.AddFolder("C:\\x\\x\\s1");      // a folder named like its parent
+        fs.AddFolder("C:\\x\\x\\s1");  // a folder named like its parent
         fs.AddFolder("C:\\x\\x\\s2");
         fs.AddFolder("C:\\Cerrada\\dentro");
         fs.DenyEnter("C:\\Cerrada");
@@ -244,7 +303,10 @@ TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
         {"from a drive root", "C:\\Prog", "C:\\Prog\\Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
         {"one trailing backslash", "C:\\Prog", "C:\\Prog\\Fotos\\", {"2023", "2024"}, "C:\\Prog\\Fotos"},
         {"another letter case than stored", "C:\\Prog", "c:\\PROG\\fotos", {"2023", "2024"}, "c:\\PROG\\fotos"},
-        {"only the letter case differs from the current directory", "c:\\prog", "C:\\Prog", {"Bin", "Fotos"},
+        {"only the letter case differs from the current directory",
+         "c:\\prog",
+         "C:\\Prog",
+         {"Bin", "Fotos"},
          "C:\\Prog"},
         {"the current directory itself", "C:\\Prog", "C:\\Prog", {"Bin", "Fotos"}, "C:\\Prog"},
         {"a folder without subfolders", "C:\\Prog", "C:\\Prog\\Bin", {}, "C:\\Prog\\Bin"},
@@ -263,10 +325,12 @@ TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
         {"a single backslash: the current drive's root", "C:\\Prog", "\\", rootNames, "C:\\"},
         {"drive-relative on the current drive", "C:\\Prog", "C:Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
         {"drive-relative on another drive", "C:\\Prog", "D:..\\Otra", {}, "D:\\Otra"},
-        {"drive-relative against that drive's directory", "D:\\Otra", "C:Fotos", {"2023", "2024"},
-         "C:\\Prog\\Fotos"},
+        {"drive-relative against that drive's directory", "D:\\Otra", "C:Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
         {"share path", "C:\\Prog", "\\\\srv\\share\\a\\b", {"b1", "b2"}, "\\\\srv\\share\\a\\b"},
-        {"share path with a trailing backslash", "C:\\Prog", "\\\\srv\\share\\a\\b\\", {"b1", "b2"},
+        {"share path with a trailing backslash",
+         "C:\\Prog",
+         "\\\\srv\\share\\a\\b\\",
+         {"b1", "b2"},
          "\\\\srv\\share\\a\\b"},
         {"share path in another case", "C:\\Prog", "\\\\SRV\\Share\\A\\B", {"b1", "b2"}, "\\\\SRV\\Share\\A\\B"},
         {"share root", "C:\\Prog", "\\\\srv\\share", {"a", "z"}, "\\\\srv\\share\\"},
@@ -293,7 +357,10 @@ TEST_F(FolderTexts, EachKindOfTextListsTheFolderItNames) {
         {"a folder that cannot be listed", "C:\\Prog", "C:\\Muda", {}, "C:\\Muda"},
         {"a hidden and system folder is still listed", "C:\\Prog", "C:\\$Recycle.Bin", {"S-1"}, "C:\\$Recycle.Bin"},
         {"empty text", "C:\\Prog\\Fotos", "", {}, "C:\\Prog\\Fotos"},
-        {"trailing slash: resolved, the slash is a backslash", "C:\\Prog", "C:\\Prog\\Fotos/", {"2023", "2024"},
+        {"trailing slash: resolved, the slash is a backslash",
+         "C:\\Prog",
+         "C:\\Prog\\Fotos/",
+         {"2023", "2024"},
          "C:\\Prog\\Fotos"},
         {"slashes from a drive root", "C:\\Datos", "C:/Prog/Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
         {"a slash after backslashes", "C:\\Datos", "C:\\Prog/Fotos", {"2023", "2024"}, "C:\\Prog\\Fotos"},
@@ -387,11 +454,11 @@ TEST(ObtenerSubcarpetas, DoubleByteNamesEndingInTheBackslashByte) {
         {"a subfolder named like its folder", "C:\\" + so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
         {"relative", so + "\\" + so, {"interior"}, "C:\\" + so + "\\" + so},
         {"share named with 0x5C as trail byte", "\\\\srv\\" + so, {"s1"}, "\\\\srv\\" + so + "\\"},
-        {"server named with 0x5C as trail byte", "\\\\" + hyo + "\\share", {"s2"},
-         "\\\\" + hyo + "\\share\\"},
-        {"wildcard in a name with 0x5C: the folder that holds it", "C:\\" + so + "\\" + hyo + "*", {},
-         "C:\\" + so},
-        {"file in a folder ending in 0x5C: that folder", "C:\\" + so + "\\" + hyo + "\\" + so + ".txt", {},
+        {"server named with 0x5C as trail byte", "\\\\" + hyo + "\\share", {"s2"}, "\\\\" + hyo + "\\share\\"},
+        {"wildcard in a name with 0x5C: the folder that holds it", "C:\\" + so + "\\" + hyo + "*", {}, "C:\\" + so},
+        {"file in a folder ending in 0x5C: that folder",
+         "C:\\" + so + "\\" + hyo + "\\" + so + ".txt",
+         {},
          "C:\\" + so + "\\" + hyo},
     };
     fs.AddFile("C:\\" + so + "\\" + hyo + "\\" + so + ".txt");

@@ -70,8 +70,12 @@ TEST_F(MemFs, ReportsTheCurrentDirectoryOfDrivesAndShares) {
         std::string enter;
         std::string reported;
     } cases[] = {
-        {"C:\\prog\\A\\", "C:\\prog\\A"}, {"\\", "C:\\"}, {"D:", "D:\\Fotos"},
-        {"\\\\SRV\\share", "\\\\SRV\\share\\"}, {"s", "\\\\SRV\\share\\s"}, {"\\", "\\\\SRV\\share\\"},
+        {"C:\\prog\\A\\", "C:\\prog\\A"},
+        {"\\", "C:\\"},
+        {"D:", "D:\\Fotos"},
+        {"\\\\SRV\\share", "\\\\SRV\\share\\"},
+        {"s", "\\\\SRV\\share\\s"},
+        {"\\", "\\\\SRV\\share\\"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enter);
@@ -136,9 +140,12 @@ TEST_F(MemFs, EachFolderCountsTheChangesToItsEntriesAndNothingElse) {
         std::uint64_t a;
     } rows[] = {
         {"a read", [&] { return fs.Contents("C:\\Prog\\a\\acta.pdf") ? 0u : 1u; }, 0, 0},
-        {"a copy onto an existing file", [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
-        {"the same copy again writes no entry", [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
-        {"a rename within the folder", [&] { return fs.MoveToNewName("C:\\Prog\\a\\acta.pdf.bak", "C:\\Prog\\a\\b.pdf"); }, 0, 3},
+        {"a copy onto an existing file",
+         [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
+        {"the same copy again writes no entry",
+         [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
+        {"a rename within the folder",
+         [&] { return fs.MoveToNewName("C:\\Prog\\a\\acta.pdf.bak", "C:\\Prog\\a\\b.pdf"); }, 0, 3},
         {"a rename out of it", [&] { return fs.MoveReplacing("C:\\Prog\\a\\b.pdf", "C:\\Prog\\b.pdf"); }, 1, 4},
         {"a rename onto an entry", [&] { return fs.MoveReplacing("C:\\Prog\\b.pdf", "C:\\Prog\\viejo.pdf"); }, 3, 4},
         {"a folder made", [&] { return fs.MakeFolder("C:\\Prog\\n", 0); }, 4, 4},
@@ -191,9 +198,11 @@ TEST_F(MemFs, LinksAsTheListingAndTheLookersSeeThem) {
     ASSERT_TRUE(fs.ListEntries("C:\\Prog\\*.pdf", entries));
     std::map<std::string, std::uint32_t> listed;
     for (const DirEntry& entry : entries) listed[entry.name] = entry.attributes;
-    EXPECT_EQ(listed, (std::map<std::string, std::uint32_t>{
-                          {"ro.pdf", attr::kReadOnly}, {"w.pdf", attr::kReparsePoint}, {"l.pdf", 0}, {"nada.pdf", 0},
-                          {"bucle.pdf", 0}}));
+    EXPECT_EQ(listed, (std::map<std::string, std::uint32_t>{{"ro.pdf", attr::kReadOnly},
+                                                            {"w.pdf", attr::kReparsePoint},
+                                                            {"l.pdf", 0},
+                                                            {"nada.pdf", 0},
+                                                            {"bucle.pdf", 0}}));
     EXPECT_EQ(fs.Contents("C:\\Prog\\L.PDF"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\nada.pdf"), std::nullopt);
     EXPECT_EQ(fs.Contents("C:\\Prog\\bucle.pdf"), std::nullopt);

@@ -12,7 +12,7 @@
 
 #include "Samples.h"
 #include "CopyRun.h"
-#include "RecordingFileOps.h"
+#include "ForwardingFileOps.h"
 #include "CopyWindow.h"
 #include "Win32FileOps.h"
 

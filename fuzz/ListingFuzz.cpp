@@ -65,7 +65,7 @@
 #include <vector>
 
 #include "MemFileSystem.h"
-#include "RecordingFileOps.h"
+#include "ForwardingFileOps.h"
 #include "TargetCopy.h"
 #include "WorkFolder.h"
 #include "CopyRun.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FilesTest.h"
-#include "RecordingFileOps.h"
+#include "ForwardingFileOps.h"
 #include "Listing.h"
 #include "AnsiText.h"
 #include "Win32FileOps.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "MemContractTree.h"
-#include "RecordingFileOps.h"
+#include "ForwardingFileOps.h"
 #include "RecordingWindow.h"
 #include "TableRows.h"
 #include "CopyRun.h"

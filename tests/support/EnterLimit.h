@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "RecordingFileOps.h"
+#include "ForwardingFileOps.h"
 
 class WindowsEnterLimit final : public ForwardingFileOps {
 public:

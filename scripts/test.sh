@@ -289,8 +289,17 @@ if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
     mount -t tmpfs -o size=1m tmpfs "$full_disk" || return 1
     [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$full_disk"
     chmod 700 "$full_disk"
-    local ok=0
-    ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' || ok=1
+    local ok=0 log="$win/full-disk.log"
+    ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' >"$log" 2>&1 || ok=1
+    cat "$log"
+    if [ "$ok" = 1 ] && ! grep -q 'Running main()' "$log"; then
+      # The program printed nothing at all: it never started (seen once
+      # under load, in 0.03 s). Started once more; a test that ran and
+      # failed is never run again.
+      echo "test: files_full_disk_tests did not start; starting it once more"
+      ok=0
+      ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' || ok=1
+    fi
     unmount_full_disk
     return "$ok"
   }

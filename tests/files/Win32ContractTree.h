@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -26,8 +27,12 @@ public:
     Win32ContractTree() : start_(CurrentDirectory()) {}
     ~Win32ContractTree() override {
         for (HANDLE held : held_) CloseHandle(held);
-        for (const std::string& relative : unwritable_)
-            tree_.RunLinux("chmod", "755", relative, [&] { return Writable(relative); });
+        for (const auto& [relative, security] : unwritable_) {
+            tree_.RunLinux("chmod", "755", relative, [&, &security = security] {
+                FileIdentity now;
+                return fs_.Identify(ExtendedLength(tree_.Path(relative)), now) && now.security == security;
+            });
+        }
         std::uint32_t attributes = 0;
         for (const std::string& path : marked_) {
             // A test may have removed it.
@@ -59,9 +64,17 @@ public:
     }
     bool Lock(const std::string& relative) override { return tree_.Lock(relative); }
     bool DenyWrites(const std::string& relative) override {
-        // Under Wine only: the folder's mode, set from Linux.
-        if (!tree_.RunLinux("chmod", "555", relative, [&] { return !Writable(relative); })) return false;
-        unwritable_.push_back(relative);
+        // Under Wine only: the folder's mode, set from Linux; done when its
+        // rights show it (a probe folder made in it could stay behind).
+        FileIdentity before;
+        if (!fs_.Identify(ExtendedLength(tree_.Path(relative)), before)) return false;
+        const auto rights = [&] {
+            FileIdentity now;
+            fs_.Identify(ExtendedLength(tree_.Path(relative)), now);
+            return now.security;
+        };
+        if (!tree_.RunLinux("chmod", "555", relative, [&] { return rights() != before.security; })) return false;
+        unwritable_.emplace_back(relative, before.security);
         return true;
     }
     void HardLink(const std::string& relative, const std::string& existing) override {
@@ -146,13 +159,6 @@ private:
             if (!fs_.Attributes(ExtendedLength(tree_.Path(folder)), attributes)) tree_.Folder(folder);
         }
     }
-    // Whether a folder can be made in the folder `relative`.
-    bool Writable(const std::string& relative) const {
-        const std::wstring probe = Wide(relative) + L"\\probe";
-        if (!CreateDirectoryW(probe.c_str(), nullptr)) return false;
-        RemoveDirectoryW(probe.c_str());
-        return true;
-    }
     bool Exists(const std::string& relative) const {
         return GetFileAttributesW(Wide(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
@@ -176,7 +182,8 @@ private:
     std::string start_;
     std::vector<HANDLE> held_;
     std::vector<std::string> marked_;
-    std::vector<std::string> unwritable_;
+    // Each folder that takes no writes, with its rights before.
+    std::vector<std::pair<std::string, std::string>> unwritable_;
 };
 
 inline std::unique_ptr<ContractTree> MakeWin32ContractTree() { return std::make_unique<Win32ContractTree>(); }

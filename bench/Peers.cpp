@@ -149,7 +149,7 @@ double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, 
             const std::string temporary = temporaries + std::to_string(++number) + ".tmp";
             FileIdentity identity;
             if (identify && !fs.Identify(target, identity)) ++failed;
-            if (fs.CopyToNewFile(source, temporary) != 0 || fs.MoveReplacing(temporary, target) != 0) ++failed;
+            if (fs.CopyToNewFile(source, temporary) != 0 || fs.MoveReplacing(temporary, target, 0) != 0) ++failed;
         }
     }
     const double t = Now() - t0;
@@ -174,7 +174,7 @@ void TimeParts(const std::string& key, const std::string& folder, const NameList
         const double t1 = Now();
         if (fs.CopyToNewFile(source, temporary) != 0) ++failed;
         const double t2 = Now();
-        if (fs.MoveReplacing(temporary, target) != 0) ++failed;
+        if (fs.MoveReplacing(temporary, target, 0) != 0) ++failed;
         const double t3 = Now();
         if (fs.CopyReplacing(source, target) != 0) ++failed;
         const double t4 = Now();
@@ -273,8 +273,8 @@ public:
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override {
         return Timed("CopyToNewFile", [&] { return ForwardingFileOps::CopyToNewFile(source, target); });
     }
-    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
-        return Timed("MoveReplacing", [&] { return ForwardingFileOps::MoveReplacing(from, to); });
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) override {
+        return Timed("MoveReplacing", [&] { return ForwardingFileOps::MoveReplacing(from, to, created); });
     }
     std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override {
         return Timed("MoveToNewName", [&] { return ForwardingFileOps::MoveToNewName(from, to); });

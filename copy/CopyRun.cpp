@@ -52,7 +52,7 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     const std::string prefix = FolderPrefix(folder.text, codePage);
     const std::string extension = Extension(fileName, codePage);
     const SystemPaths exact = ResolveSystemPaths(prefix, fileName, extension, codePage, fs);
-    TargetCopy copy(fs, exact.folder, std::move(entries));
+    TargetCopy copy(fs, exact.folder, std::move(entries), codePage);
     std::string source;
     std::string target;
     std::string line;

@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kHidden = 0x2;
 inline constexpr std::uint32_t kSystem = 0x4;
 inline constexpr std::uint32_t kVolume = 0x8;
 inline constexpr std::uint32_t kDirectory = 0x10;
+// Left out of the system's search index.
+inline constexpr std::uint32_t kNotContentIndexed = 0x2000;
 // The name leads elsewhere: a symbolic link, a junction or another
 // reparse point.
 inline constexpr std::uint32_t kReparsePoint = 0x400;
@@ -32,12 +34,18 @@ namespace code {
 inline constexpr std::uint32_t kFileNotFound = 2;
 inline constexpr std::uint32_t kPathNotFound = 3;
 inline constexpr std::uint32_t kAccessDenied = 5;
+// A file whose bytes are not what was asked for.
+inline constexpr std::uint32_t kInvalidData = 13;
 inline constexpr std::uint32_t kWriteProtected = 19;
 inline constexpr std::uint32_t kSharingViolation = 32;
+inline constexpr std::uint32_t kLockViolation = 33;
 inline constexpr std::uint32_t kFileExists = 80;
 // A name that cannot be a file name.
 inline constexpr std::uint32_t kInvalidName = 123;
+inline constexpr std::uint32_t kFolderNotEmpty = 145;
 inline constexpr std::uint32_t kAlreadyExists = 183;
+// A file that another program has mapped into its memory.
+inline constexpr std::uint32_t kUserMappedFile = 1224;
 }  // namespace code
 
 // What a replacement must keep of an existing file, as the system tells it.
@@ -50,11 +58,15 @@ struct FileIdentity {
     // Who may do what with it: its owner and its access list, as bytes.
     // Equal bytes grant equal rights.
     std::string security;
+    // When it was made, in 100-nanosecond steps since 1601 (a FILETIME);
+    // 0 when the system does not say.
+    std::uint64_t created = 0;
 };
 
-// A file held open by the process: while the hold lasts, no one can remove
-// or rename the file; when it ends, even by the end of the process, the
-// system removes the file.
+// A file held open by the process for writing, shared for reading only:
+// while the hold lasts, no one can remove, rename or write the file, and a
+// reading that shares no writing (ReadMark) is refused with 32. When the
+// hold ends, even by the end of the process, the file stays as it is.
 class FileHold {
 public:
     virtual ~FileHold() = default;
@@ -92,8 +104,9 @@ public:
     // does).
     virtual std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) = 0;
     // Renames the file `from` to `to` in one step, replacing a file there:
-    // the entry `to` then is the file `from` was.
-    virtual std::uint32_t MoveReplacing(const std::string& from, const std::string& to) = 0;
+    // the entry `to` then is the file `from` was, given the creation time
+    // `created` first unless it is 0.
+    virtual std::uint32_t MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) = 0;
     // The same rename where no entry of that name may stand (80 or 183 when
     // one does).
     virtual std::uint32_t MoveToNewName(const std::string& from, const std::string& to) = 0;
@@ -102,9 +115,14 @@ public:
     virtual std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) = 0;
     // Removes the folder if it is empty.
     virtual std::uint32_t RemoveFolder(const std::string& path) = 0;
-    // Makes the new file `path` and holds it (FileHold); null with `code`
-    // set when it cannot.
-    virtual std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) = 0;
+    // Holds the file `path` (FileHold): with `makeNew`, a new file made to
+    // hold `mark`; else the existing file, which must hold `mark` exactly
+    // (13 when it holds anything else). Null with `code` set when it cannot.
+    virtual std::unique_ptr<FileHold> HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                               std::uint32_t& code) = 0;
+    // Reads the first bytes of the file `path` (a few hundred at most),
+    // sharing no writing: 32 while a hold (or any writer) has it open.
+    virtual std::uint32_t ReadMark(const std::string& path, std::string& bytes) = 0;
     // What the file or folder at `path` is (FileIdentity); false when the
     // system cannot tell.
     virtual bool Identify(const std::string& path, FileIdentity& identity) = 0;

@@ -6,6 +6,7 @@
 #include "FileOps.h"
 #include "Paths.h"
 #include "SystemPaths.h"
+#include "WorkFolder.h"
 
 namespace {
 
@@ -24,13 +25,15 @@ bool ListedFolderIsNamed(const std::string& listed, const std::string& text, con
 
 // Step 1: the entries that become names, in the order of enumeration:
 // folders that are neither hidden, system nor a volume label, without the
-// dot entries.
-NameList VisibleFolders(const std::vector<DirEntry>& entries) {
+// dot entries, nor a run's own folder where the file system kept no hidden
+// bit for it. `exact`: the folder's exact path, ending in a backslash.
+NameList VisibleFolders(const std::vector<DirEntry>& entries, const std::string& exact, FileOps& fs) {
     constexpr std::uint32_t kSkipped = attr::kHidden | attr::kSystem | attr::kVolume;
     NameList names;
     for (const DirEntry& entry : entries) {
         if ((entry.attributes & kSkipped) != 0 || (entry.attributes & attr::kDirectory) == 0) continue;
         if (entry.name == "." || entry.name == "..") continue;
+        if (RunFolderOf(fs, exact, entry) != RunFolder::kNotOurs) continue;
         names.push_back(entry.name);
     }
     return names;
@@ -114,9 +117,10 @@ NameList WithoutCaseVariants(NameList& names, const LocaleOrder& sorted, FileOps
 NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs,
                           std::vector<DirEntry>* all) {
     std::vector<DirEntry> entries;
-    if (!fs.ListEntries(ExtendedLength(FolderPrefix(folder, codePage)) + "*.*", entries)) return {};
+    const std::string exact = ExtendedLength(FolderPrefix(folder, codePage));
+    if (!fs.ListEntries(exact + "*.*", entries)) return {};
     if (all != nullptr) *all = entries;
-    NameList names = VisibleFolders(entries);
+    NameList names = VisibleFolders(entries, exact, fs);
     const LocaleOrder sorted = SortByLocale(names, fs);
     return WithoutCaseVariants(names, sorted, fs);
 }

@@ -37,7 +37,7 @@ SystemPaths ResolveSystemPaths(const std::string& folderPrefix, const std::strin
     // cannot read is handed over as it stands.
     std::string full;
     if (!fs.FullPath(folderPrefix, full) || full.empty()) full = folderPrefix;
-    if (full.back() != '\\') full += '\\';
+    full = FolderPrefix(full, codePage);
     paths.folder = ExtendedLength(full);
     // The file-name text is joined below a subfolder, one folder deeper than
     // the listed one.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "AsciiText.h"
+#include "Paths.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ constexpr std::uint32_t kOwnWayBits = attr::kDirectory | attr::kReadOnly | attr:
                                       attr::kCompressed | attr::kEncrypted;
 
 bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
-
-std::string WithBackslash(std::string path) {
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    return path;
-}
 
 constexpr bool WaysInOrder() {
     for (std::size_t i = 0; i < std::size(kCopyWays); ++i) {
@@ -30,8 +26,8 @@ static_assert(WaysInOrder(), "kCopyWays holds each way at its own index");
 
 const CopyWayRow& CopyWayOf(CopyWay way) { return kCopyWays[static_cast<std::size_t>(way)]; }
 
-TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries)
-    : fs_(fs), folder_(std::move(folder)), entries_(std::move(entries)), work_(fs_, folder_) {
+TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage)
+    : fs_(fs), folder_(std::move(folder)), codePage_(codePage), entries_(std::move(entries)), work_(fs_, folder_) {
     byName_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(ascii::LowerAll(entries_[i].name), i);
 }
@@ -57,12 +53,13 @@ bool TargetCopy::Prepared() {
         prepared_ = true;
         workFolder_ = work_.Make(entries_);
         FileIdentity folder;
-        if (fs_.Identify(folder_, folder)) folderFinal_ = WithBackslash(folder.finalPath);
+        if (fs_.Identify(folder_, folder) && !folder.finalPath.empty())
+            folderFinal_ = FolderPrefix(folder.finalPath, codePage_);
     }
     return workFolder_;
 }
 
-CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing) {
+CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity) {
     if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
     if ((existing.attributes & attr::kReparsePoint) != 0) return CopyWay::kLink;
     const std::string target = folder_ + existing.name;
@@ -70,7 +67,6 @@ CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing)
     // '?' stands for a character the code page lacks: the stored name is
     // not known exactly.
     if (ascii::HasWildcard(existing.name) || folderFinal_.empty()) return CopyWay::kUnknown;
-    FileIdentity identity;
     if (!fs_.Identify(target, identity)) return CopyWay::kUnknown;
     if (identity.links > 1) return CopyWay::kHardLinks;
     // A name that leads to a file elsewhere, which a rename would replace
@@ -81,7 +77,11 @@ CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing)
 }
 
 CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& target, CopyWay way) {
-    return CopyOutcome{fs_.CopyReplacing(source, target), way};
+    const auto copy = [&] { return fs_.CopyReplacing(source, target); };
+    // A moment's lock is waited out, but not again after the rename waited
+    // it out, nor for the source itself, which the system always refuses.
+    if (way == CopyWay::kItself || way == CopyWay::kRenameRefused) return CopyOutcome{copy(), way};
+    return CopyOutcome{work_.WaitingOut(kLockedCopy, copy), way};
 }
 
 CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
@@ -105,44 +105,53 @@ CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& 
 }
 
 CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& target, const DirEntry& existing,
-                                const std::string& temporary) {
-    // Onto the stored name, so that the entry keeps its letter case.
+                                const FileIdentity& identity, const std::string& temporary) {
+    // Onto the stored name, so that the entry keeps its letter case, and
+    // with the target's creation time.
     const std::string stored = folder_ + existing.name;
-    if (work_.WaitingOutLocks([&] { return fs_.MoveReplacing(temporary, stored); }) == 0)
+    if (work_.WaitingOut(kLockedRename, [&] { return fs_.MoveReplacing(temporary, stored, identity.created); }) == 0)
         return CopyOutcome{0, CopyWay::kReplaced};
     work_.Remove(temporary);
     return InPlace(source, target, CopyWay::kRenameRefused);
 }
 
+// A target made since the listing, a case variant that the listing's names
+// did not show, or a link to a file not made yet, which the system does not
+// list: asked for as it is now.
+CopyOutcome TargetCopy::MadeSinceListed(const std::string& source, const std::string& target,
+                                        const std::string& temporary) {
+    std::vector<DirEntry> found;
+    CopyWay way = CopyWay::kUnknown;
+    FileIdentity identity;
+    if (!fs_.ListEntries(target, found)) {
+        way = CopyWay::kLinkToNothing;
+    } else if (found.size() == 1) {
+        way = Examine(source, found.front(), identity);
+        if (way == CopyWay::kReplaced) return Replace(source, target, found.front(), identity, temporary);
+    }
+    work_.Remove(temporary);
+    return InPlace(source, target, way);
+}
+
 CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targetName) {
     const std::string target = folder_ + targetName;
     if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
+    if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
 
     const DirEntry* existing = Existing(targetName);
+    FileIdentity identity;
     if (existing != nullptr) {
-        const CopyWay way = Examine(source, *existing);
+        const CopyWay way = Examine(source, *existing, identity);
         if (way != CopyWay::kReplaced) return InPlace(source, target, way);
     }
     const std::string temporary = work_.NextTemporary();
     const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
     if (copied != 0) return NotCopied(source, target, temporary, copied);
-    if (existing != nullptr) return Replace(source, target, *existing, temporary);
+    if (existing != nullptr) return Replace(source, target, *existing, identity, temporary);
 
-    const std::uint32_t moved = work_.WaitingOutLocks([&] { return fs_.MoveToNewName(temporary, target); });
+    const std::uint32_t moved = work_.WaitingOut(kLockedRename, [&] { return fs_.MoveToNewName(temporary, target); });
     if (moved == 0) return CopyOutcome{0, CopyWay::kNew};
-    if (NameTaken(moved)) {
-        // A target made since the listing, or a case variant that the
-        // listing's names did not show: asked for as it is now.
-        std::vector<DirEntry> found;
-        if (fs_.ListEntries(target, found) && found.size() == 1) {
-            const CopyWay way = Examine(source, found.front());
-            if (way == CopyWay::kReplaced) return Replace(source, target, found.front(), temporary);
-            work_.Remove(temporary);
-            return InPlace(source, target, way);
-        }
-        work_.Remove(temporary);
-        return InPlace(source, target, CopyWay::kUnknown);
-    }
+    if (NameTaken(moved)) return MadeSinceListed(source, target, temporary);
     work_.Remove(temporary);
     return InPlace(source, target, CopyWay::kRenameRefused);
 }

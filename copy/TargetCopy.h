@@ -30,8 +30,10 @@ enum class CopyWay {
     kOtherRights,
     kUnknown,
     kNoWorkFolder,
+    kNoRemoval,
     kNoTemporary,
     kRenameRefused,
+    kLinkToNothing,
 };
 
 struct CopyWayRow {
@@ -67,10 +69,16 @@ inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kUnknown, "unknown", true, "the system cannot tell what the target is"},
     {CopyWay::kNoWorkFolder, "no work folder", true,
      "no folder of the run can be made in the listed folder (no right to, a medium that takes no writing)"},
+    {CopyWay::kNoRemoval, "no removal", true,
+     "the run's folder takes no removal (a folder that takes additions only): a temporary could be neither "
+     "renamed nor removed, so none is made"},
     {CopyWay::kNoTemporary, "no temporary", true,
      "no temporary can be made at all in the run's folder, while the target may still take the copy"},
     {CopyWay::kRenameRefused, "rename refused", true,
      "the rename keeps failing (the target in use): the system's copy refuses a target in use before it writes"},
+    {CopyWay::kLinkToNothing, "link to nothing", true,
+     "the name is taken but nothing is listed there: a link to a file not made yet, which the system's copy "
+     "makes"},
 };
 
 const CopyWayRow& CopyWayOf(CopyWay way);
@@ -85,7 +93,7 @@ public:
     // `folder`: the listed folder, exact, ending in a backslash; `entries`:
     // its entries as the listing enumerated them, which tell which targets
     // exist, their stored names and attributes.
-    TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries);
+    TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage);
 
     // Copies the exact `source` onto the entry `targetName` of the folder.
     CopyOutcome Copy(const std::string& source, const std::string& targetName);
@@ -96,15 +104,17 @@ public:
 private:
     const DirEntry* Existing(const std::string& targetName) const;
     bool Prepared();
-    CopyWay Examine(const std::string& source, const DirEntry& existing);
+    CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);
     CopyOutcome InPlace(const std::string& source, const std::string& target, CopyWay way);
     CopyOutcome NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
                           std::uint32_t failure);
     CopyOutcome Replace(const std::string& source, const std::string& target, const DirEntry& existing,
-                        const std::string& temporary);
+                        const FileIdentity& identity, const std::string& temporary);
+    CopyOutcome MadeSinceListed(const std::string& source, const std::string& target, const std::string& temporary);
 
     FileOps& fs_;
     std::string folder_;
+    CodePage codePage_;
     std::vector<DirEntry> entries_;
     // Entry indexes by name with ASCII letters lowered; a name of other
     // case variants is found by the rename, which refuses an existing name.

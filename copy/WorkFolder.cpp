@@ -1,94 +1,172 @@
 #include "WorkFolder.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
 
 // Attempts at a free name of the run's folder; another run's live folder
-// takes one, and a leftover that cannot be removed another.
+// takes one, and a user's entry of that name another.
 constexpr int kNameAttempts = 16;
 
-bool IsWorkFolderName(const std::string& name) {
-    const std::string prefix = kWorkFolderName;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
+bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
+    if (from >= to) return false;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
     }
     return true;
 }
 
+// The number a temporary's name begins with; the largest one for a number
+// too large to hold.
+std::uint64_t NumberOf(const std::string& name) {
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max() / 10 - 10;
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9' && number < kMost; ++i)
+        number = number * 10 + static_cast<std::uint64_t>(name[i] - '0');
+    return number;
+}
+
+// A folder of its own, not a link to one elsewhere.
+bool IsPlainFolder(const DirEntry& entry) {
+    return (entry.attributes & attr::kDirectory) != 0 && (entry.attributes & attr::kReparsePoint) == 0;
+}
+
 }  // namespace
+
+bool IsWorkFolderName(const std::string& name) {
+    const std::string prefix = kWorkFolderName;
+    return name.compare(0, prefix.size(), prefix) == 0 && AllDigits(name, prefix.size(), name.size());
+}
 
 bool IsTemporaryName(const std::string& name) {
     const std::string extension = kTemporaryExtension;
-    if (name.size() <= extension.size() ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        return false;
-    for (std::size_t i = 0; i + extension.size() < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-    }
-    return true;
+    return name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+           AllDigits(name, 0, name.size() - extension.size());
+}
+
+RunFolder RunFolderOf(FileOps& fs, const std::string& folder, const DirEntry& entry) {
+    if (!IsPlainFolder(entry) || !IsWorkFolderName(entry.name)) return RunFolder::kNotOurs;
+    std::string bytes;
+    const std::uint32_t read = fs.ReadMark(folder + entry.name + '\\' + kHoldName, bytes);
+    // A hold shares no writing: a live run's file cannot be read so. Nor can
+    // a file another program has open for writing, which is left alone too.
+    if (read == code::kSharingViolation) return RunFolder::kLive;
+    return read == 0 && bytes == kHoldMark ? RunFolder::kStopped : RunFolder::kNotOurs;
 }
 
 WorkFolder::WorkFolder(FileOps& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
 
 WorkFolder::~WorkFolder() { Finish(); }
 
-bool WorkFolder::Finish() {
-    if (path_.empty()) return true;
-    // The hold ends first: the system then removes its file, and the folder
-    // is empty unless a temporary could not be removed.
-    hold_.reset();
-    const std::string folder = path_.substr(0, path_.size() - 1);
-    path_.clear();
-    return WaitingOutLocks([&] { return fs_.RemoveFolder(folder); }) == 0;
+// Some systems answer a removal that the file system refused as done (Wine
+// in a folder that takes additions only): only an entry no longer found is
+// gone.
+bool WorkFolder::Gone(const std::string& path) {
+    std::uint32_t attributes = 0;
+    return !fs_.Attributes(path, attributes);
 }
 
-void WorkFolder::RemoveLeftover(const std::string& name) {
-    const std::string path = folder_ + name + '\\';
-    // A live run holds its file: it can be neither removed nor replaced, and
-    // its folder is left alone.
-    std::uint32_t attributes = 0;
-    if (fs_.Attributes(path + kHoldName, attributes) && fs_.RemoveFile(path + kHoldName) != 0) return;
+bool WorkFolder::Removed(const std::string& path) {
+    return WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(path); }) == 0 && Gone(path);
+}
+
+bool WorkFolder::Remove(const std::string& temporary) {
+    const bool removed = Removed(temporary);
+    if (!removed) temporaryStays_ = true;
+    return removed;
+}
+
+// The hold file last, so that a folder that keeps anything of the program's
+// keeps its mark too, and stays the program's.
+WorkFolder::Left WorkFolder::RemoveMarkAndFolder(const std::string& path) {
+    const std::string hold = path + '\\' + kHoldName;
+    if (!Removed(hold)) return Left::kMarked;
+    if (WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); }) == 0 && Gone(path)) return Left::kNothing;
+    // An empty folder that refuses its removal (its folder takes additions
+    // only): marked again, so that the next run takes it rather than
+    // making another.
+    std::uint32_t code = 0;
+    return fs_.HoldFile(hold, kHoldMark, true, code) != nullptr ? Left::kMarked : Left::kNotOurs;
+}
+
+WorkFolder::Left WorkFolder::RemoveStopped(const std::string& path) {
     std::vector<DirEntry> inside;
-    if (fs_.ListEntries(path + "*.*", inside)) {
-        for (const DirEntry& entry : inside) {
-            if ((entry.attributes & attr::kDirectory) == 0 && IsTemporaryName(entry.name)) Remove(path + entry.name);
+    if (!fs_.ListEntries(path + "\\*.*", inside)) return Left::kMarked;
+    bool stays = false;
+    bool foreign = false;
+    for (const DirEntry& entry : inside) {
+        const bool file = (entry.attributes & attr::kDirectory) == 0;
+        if (entry.name == "." || entry.name == ".." || (file && entry.name == kHoldName)) continue;
+        if (file && IsTemporaryName(entry.name)) {
+            if (!Removed(path + '\\' + entry.name)) stays = true;
+        } else {
+            foreign = true;
         }
     }
-    // Whatever else stands in it is not ours, and keeps the folder, as a
-    // temporary that could not be removed does, for the next run.
-    WaitingOutLocks([&] { return fs_.RemoveFolder(path.substr(0, path.size() - 1)); });
+    if (stays) return Left::kMarked;
+    // What a user put in it is theirs: the folder is left to them, without
+    // the program's mark.
+    if (foreign) return Removed(path + '\\' + kHoldName) ? Left::kNotOurs : Left::kMarked;
+    return RemoveMarkAndFolder(path);
+}
+
+// The hold file, made (or found) with its mark, is removed once before it is
+// held: so the run finds out before any copy whether the folder takes a
+// removal.
+bool WorkFolder::Take(const std::string& path) {
+    const std::string hold = path + '\\' + kHoldName;
+    std::uint32_t code = 0;
+    if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, code) == nullptr) return false;
+    removable_ = Removed(hold);
+    hold_ = fs_.HoldFile(hold, kHoldMark, removable_, code);
+    if (hold_ == nullptr) return false;
+    path_ = path + '\\';
+    // A stopped run's temporaries that stay keep their numbers.
+    std::vector<DirEntry> inside;
+    if (fs_.ListEntries(path_ + "*.*", inside)) {
+        for (const DirEntry& entry : inside) {
+            if (IsTemporaryName(entry.name)) next_ = std::max(next_, NumberOf(entry.name));
+        }
+    }
+    FileIdentity identity;
+    if (fs_.Identify(hold, identity)) newFileSecurity_ = identity.security;
+    return true;
 }
 
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
+    std::vector<std::string> kept;
     for (const DirEntry& entry : entries) {
-        if ((entry.attributes & attr::kDirectory) != 0 && IsWorkFolderName(entry.name)) RemoveLeftover(entry.name);
+        if (RunFolderOf(fs_, folder_, entry) != RunFolder::kStopped) continue;
+        const std::string path = folder_ + entry.name;
+        if (RemoveStopped(path) == Left::kMarked) kept.push_back(path);
+    }
+    for (const std::string& path : kept) {
+        if (Take(path)) return true;
     }
     for (int number = 1; number <= kNameAttempts; ++number) {
         const std::string path = folder_ + kWorkFolderName + std::to_string(number);
-        const std::uint32_t made = fs_.MakeFolder(path, attr::kHidden);
+        const std::uint32_t made = fs_.MakeFolder(path, attr::kHidden | attr::kNotContentIndexed);
         if (made == code::kAlreadyExists || made == code::kFileExists) continue;
         if (made != 0) return false;
-        std::uint32_t held = 0;
-        hold_ = fs_.HoldNewFile(path + '\\' + kHoldName, held);
-        if (hold_ == nullptr) {
-            // Another run took the folder for a leftover between the two
-            // steps, or no file can be held there: the next name. A folder
-            // that cannot be removed is a leftover for the next run.
-            fs_.RemoveFolder(path);
-            continue;
-        }
-        path_ = path + '\\';
-        FileIdentity identity;
-        if (fs_.Identify(path_ + kHoldName, identity)) newFileSecurity_ = identity.security;
-        return true;
+        if (Take(path)) return true;
+        // A folder that takes no file: no other will. Nothing of the
+        // program's is in it, so it is removed.
+        fs_.RemoveFolder(path);
+        return false;
     }
     return false;
 }
 
 std::string WorkFolder::NextTemporary() { return path_ + std::to_string(++next_) + kTemporaryExtension; }
 
-bool WorkFolder::Remove(const std::string& temporary) {
-    return WaitingOutLocks([&] { return fs_.RemoveFile(temporary); }) == 0;
+bool WorkFolder::Finish() {
+    if (path_.empty()) return true;
+    hold_.reset();
+    const std::string folder = path_.substr(0, path_.size() - 1);
+    path_.clear();
+    if (!removable_ || temporaryStays_) return false;
+    return RemoveMarkAndFolder(folder) == Left::kNothing;
 }

@@ -133,6 +133,53 @@ std::uint32_t Win32FileOps::CopyToNewFile(const std::string& source, const std::
 
 namespace {
 
+// Wine's ntdll alone exports its version.
+bool RunsUnderWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// The NT name of an extended-length path (\\?\C:\... becomes \??\C:\...),
+// which a rename by handle takes; empty for any other text.
+std::wstring NtName(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\?\\") != 0) return {};
+    std::wstring nt = path;
+    nt[1] = L'?';
+    return nt;
+}
+
+// FILE_RENAME_INFO as the system reads it for FileRenameInfoEx: flags where
+// the plain form has its replace byte.
+struct RenameInfoEx {
+    DWORD flags;
+    HANDLE root;
+    DWORD length;
+    WCHAR name[1];
+};
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplace = 0x1;
+constexpr DWORD kRenamePosix = 0x2;
+
+// One rename of the open file onto the NT name `to`, replacing a file there;
+// `posix`: the form in which a target open elsewhere with delete sharing is
+// replaced all the same, which Windows 10 has.
+std::uint32_t RenameOpen(HANDLE file, const std::wstring& to, bool posix) {
+    const DWORD bytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::vector<unsigned char> buffer(sizeof(RenameInfoEx) + bytes);
+    auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+    info->flags = posix ? kRenameReplace | kRenamePosix : 0;
+    if (!posix) reinterpret_cast<FILE_RENAME_INFO*>(info)->ReplaceIfExists = TRUE;
+    info->root = nullptr;
+    info->length = bytes;
+    std::copy(to.begin(), to.end(), info->name);
+    const BOOL renamed = SetFileInformationByHandle(file, posix ? kFileRenameInfoEx : FileRenameInfo, info,
+                                                    static_cast<DWORD>(buffer.size()));
+    return renamed ? 0 : LastFailure();
+}
+
 std::uint32_t Move(const std::string& from, const std::string& to, DWORD flags) {
     std::wstring wideFrom;
     std::wstring wideTo;
@@ -192,11 +239,48 @@ bool SecurityBytes(HANDLE file, std::string& bytes) {
 
 }  // namespace
 
-std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::string& to) {
-    return Move(from, to, MOVEFILE_REPLACE_EXISTING);
+// By the handle of the file: the open that sets the creation time serves
+// the rename too, and the rename can be tried in the form that replaces a
+// target open elsewhere with delete sharing.
+std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) {
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return ERROR_INVALID_NAME;
+    const std::wstring ntTo = NtName(wideTo);
+    if (ntTo.empty()) return Move(from, to, MOVEFILE_REPLACE_EXISTING);
+    const HANDLE file = CreateFileW(wideFrom.c_str(), DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFailure();
+    if (created != 0) {
+        FILETIME time{static_cast<DWORD>(created), static_cast<DWORD>(created >> 32)};
+        // Where the system cannot set it (Wine on Linux), the copy keeps its own.
+        SetFileTime(file, &time, nullptr, nullptr);
+    }
+    std::uint32_t code = RenameOpen(file, ntTo, false);
+    // Systems without that form (Wine, Windows before 10) refuse it with 87:
+    // the plain rename's code stands.
+    if (code == ERROR_ACCESS_DENIED && RenameOpen(file, ntTo, true) == 0) code = 0;
+    CloseHandle(file);
+    return code;
 }
 
-std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::string& to) { return Move(from, to, 0); }
+std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::string& to) {
+    if (!RunsUnderWine()) return Move(from, to, 0);
+    // Wine takes a symbolic link that leads to no file yet for no entry,
+    // and its rename would replace the link. Making the name first finds
+    // every entry, that link too (80); the rename then replaces only the
+    // empty file made for it.
+    std::wstring wideTo;
+    if (!WidePath(to, wideTo)) return ERROR_INVALID_NAME;
+    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (made == INVALID_HANDLE_VALUE) return LastFailure();
+    CloseHandle(made);
+    const std::uint32_t moved = MoveReplacing(from, to, 0);
+    if (moved != 0) DeleteFileW(wideTo.c_str());
+    return moved;
+}
 
 std::uint32_t Win32FileOps::MakeFolder(const std::string& path, std::uint32_t attributes) {
     std::wstring wide;
@@ -214,22 +298,62 @@ std::uint32_t Win32FileOps::RemoveFolder(const std::string& path) {
     return RemoveDirectoryW(wide.c_str()) ? 0 : LastFailure();
 }
 
-std::unique_ptr<FileHold> Win32FileOps::HoldNewFile(const std::string& path, std::uint32_t& code) {
+namespace {
+
+// The first bytes of an open file, up to `most`; false when it cannot be read.
+bool ReadStart(HANDLE file, std::size_t most, std::string& bytes) {
+    bytes.assign(most, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(most), &read, nullptr)) return false;
+    bytes.resize(read);
+    return true;
+}
+
+constexpr std::size_t kMostMarkBytes = 512;
+
+}  // namespace
+
+std::unique_ptr<FileHold> Win32FileOps::HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                                 std::uint32_t& code) {
     std::wstring wide;
     if (!WidePath(path, wide)) {
         code = ERROR_INVALID_NAME;
         return nullptr;
     }
-    // Shared for reading only, so that no one removes or renames it; removed
-    // by the system when the last handle closes, also at the process's end.
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // Open for writing and shared for reading only, so that no one removes,
+    // renames or writes it, and a reading that shares no writing is refused.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    makeNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         code = LastFailure();
         return nullptr;
     }
+    std::string bytes;
+    DWORD written = 0;
+    const bool marked = makeNew ? WriteFile(file, mark.data(), static_cast<DWORD>(mark.size()), &written, nullptr) &&
+                                      written == mark.size()
+                                : ReadStart(file, mark.size() + 1, bytes) && bytes == mark;
+    if (!marked) {
+        code = makeNew ? LastFailure() : static_cast<std::uint32_t>(ERROR_INVALID_DATA);
+        CloseHandle(file);
+        // A file made here without its whole mark is no one's: removed.
+        if (makeNew) DeleteFileW(wide.c_str());
+        return nullptr;
+    }
     code = 0;
     return std::make_unique<Win32Hold>(file);
+}
+
+std::uint32_t Win32FileOps::ReadMark(const std::string& path, std::string& bytes) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFailure();
+    const bool read = ReadStart(file, kMostMarkBytes, bytes);
+    const std::uint32_t code = read ? 0 : LastFailure();
+    CloseHandle(file);
+    return code;
 }
 
 bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
@@ -246,10 +370,17 @@ bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     // Wine a round trip to its mount manager.
     FILE_STANDARD_INFO information;
     const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &information, sizeof information) != FALSE;
+    // The name as opened, links followed: the normalized one costs a share
+    // a round trip per name on the path, and the link check compares
+    // names ignoring letter case anyway.
     const std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
-        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_OPENED | VOLUME_NAME_DOS);
     });
     const bool secured = SecurityBytes(file, identity.security);
+    FILETIME created{};
+    identity.created = GetFileTime(file, &created, nullptr, nullptr)
+                           ? (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime
+                           : 0;
     CloseHandle(file);
     if (!known || final.empty() || !secured) return false;
     identity.links = information.NumberOfLinks;

@@ -21,11 +21,13 @@ public:
     bool Attributes(const std::string& path, std::uint32_t& attributes) override;
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
-    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) override;
     std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override;
     std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override;
     std::uint32_t RemoveFolder(const std::string& path) override;
-    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override;
+    std::unique_ptr<FileHold> HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                       std::uint32_t& code) override;
+    std::uint32_t ReadMark(const std::string& path, std::string& bytes) override;
     bool Identify(const std::string& path, FileIdentity& identity) override;
     void Wait(std::uint32_t milliseconds) override;
     std::uint32_t RemoveFile(const std::string& path) override;

@@ -57,8 +57,9 @@ public:
         Mark(relative, attributes);
     }
     void HoldOpen(const std::string& relative) override {
-        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  0, nullptr);
+        // Open for writing, as a live run holds its own file.
+        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << relative;
         held_.push_back(held);
     }

@@ -14,6 +14,7 @@
 #include "TableRows.h"
 #include "CopyRun.h"
 #include "Exceptions.h"
+#include "WorkFolder.h"
 
 namespace {
 
@@ -80,7 +81,29 @@ Lines OneSubfolder(const std::string& target, const std::string& copy, const std
 
 const Lines kStopped = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
 
+// A user's folder of the name the run gives its own, below "datos".
+const std::string kUserRun = std::string(kWorkFolderName) + "1";
+
 const WholeRun kRuns[] = {
+    // Its name alone makes no folder the program's: a user's folder of that
+    // name is a subfolder like any other, copied from and kept whole, also
+    // when the file name names a file like a temporary.
+    {"a user's folder named like the run's own is a subfolder, and keeps what it holds",
+     [](ContractTree& t) {
+         t.File("datos\\" + kUserRun + "\\1.tmp", "mio 1");
+         t.File("datos\\" + kUserRun + "\\" + kHoldName, "mio en uso");
+         t.File("datos\\2023\\1.tmp", "pdf 2023");
+         return true;
+     },
+     "@\\datos",
+     "1.tmp",
+     Subfolders({{"@\\datos\\2023.tmp", "@\\datos\\2023\\1.tmp -> @\\datos\\2023.tmp = 0",
+                  "Copiado: @\\datos\\2023\\1.tmp -> @\\datos\\2023.tmp"},
+                 {"@\\datos\\" + kUserRun + ".tmp",
+                  "@\\datos\\" + kUserRun + "\\1.tmp -> @\\datos\\" + kUserRun + ".tmp = 0",
+                  "Copiado: @\\datos\\" + kUserRun + "\\1.tmp -> @\\datos\\" + kUserRun + ".tmp"}}),
+     {{"datos\\2023.tmp", "pdf 2023"}, {"datos\\" + kUserRun + ".tmp", "mio 1"}},
+     "@\\datos"},
     {"copied, replaced and a missing file",
      [](ContractTree& t) {
          t.File("datos\\2023\\acta.pdf", Big("2023"));

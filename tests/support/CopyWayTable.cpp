@@ -45,6 +45,7 @@ void Source(ContractTree& t) {
 }
 
 std::string WorkFolderPath(int number) { return std::string("lista\\") + kWorkFolderName + std::to_string(number); }
+std::string In(int number, const std::string& name) { return WorkFolderPath(number) + "\\" + name; }
 
 // The file operations of the run, watched: the system's own copies onto a
 // target, and the run's folders made.
@@ -87,6 +88,16 @@ std::vector<std::string> StoredTargetNames(ContractTree& tree) {
     }
     return names;
 }
+
+struct RunResult {
+    std::vector<CopyCall> copies;
+    std::vector<std::string> systemCopies;
+    std::vector<std::string> foldersMade;
+};
+
+// One run over "lista" with the file name, watched; `during` is called
+// once the run says it copies onto the target.
+RunResult RunOnce(ContractTree& tree, const std::string& fileName, const std::function<void(ContractTree&)>& during);
 
 struct WayRow {
     const char* what;
@@ -258,7 +269,7 @@ const WayRow kRows[] = {
      0,
      {{kTarget, SourceBytes()}}},
     {"a link that leads nowhere: the system's copy makes the file it names",
-     CopyWay::kUnknown,
+     CopyWay::kLinkToNothing,
      [](ContractTree& t) {
          Source(t);
          t.Folder("fuera", 0);
@@ -266,11 +277,46 @@ const WayRow kRows[] = {
      },
      0,
      {{"fuera\\falta.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"links that lead to one another without end: the system's copy refuses them",
+     CopyWay::kUnknown,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->AddLink(Exact(t, kTarget), Exact(t, "lista\\otro.pdf"));
+         mem->AddLink(Exact(t, "lista\\otro.pdf"), Exact(t, kTarget));
+         return true;
+     },
+     1921,
+     {},
+     "2023.pdf",
+     0},
     {"a listed folder that takes no new entry",
      CopyWay::kNoWorkFolder,
      [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); },
      0,
      {{kTarget, SourceBytes()}}},
+    {"a listed folder that takes additions but no removal: no temporary, the system's copy",
+     CopyWay::kNoRemoval,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->DenyRemovals(Exact(t, "lista"), true);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}, {In(1, kHoldName), kHoldMark}, {WorkFolderPath(1), kFolderEntry}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     nullptr,
+     [](ContractTree& t) {
+         // The next run takes the same folder, and again leaves nothing else.
+         const Files first = t.Files();
+         RunOnce(t, "acta.pdf", nullptr);
+         EXPECT_EQ(t.Files(), first);
+     }},
     {"no temporary can be made in the run's folder",
      CopyWay::kNoTemporary,
      [](ContractTree& t) {
@@ -311,12 +357,6 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
-};
-
-struct RunResult {
-    std::vector<CopyCall> copies;
-    std::vector<std::string> systemCopies;
-    std::vector<std::string> foldersMade;
 };
 
 RunResult RunOnce(ContractTree& tree, const std::string& fileName, const std::function<void(ContractTree&)>& during) {
@@ -384,6 +424,11 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
             EXPECT_EQ(after.identity.security, target.identity.security) << "the same rights";
             constexpr std::uint32_t kBits = attr::kHidden | attr::kSystem | attr::kReadOnly | attr::kReparsePoint;
             EXPECT_EQ(after.attributes & kBits, target.attributes & kBits);
+            // Windows sets the creation time the rename keeps; Wine on
+            // Linux cannot set one, and shows none that a rename keeps.
+            if (memory) {
+                EXPECT_EQ(after.identity.created, target.identity.created) << "its creation time";
+            }
         }
         EXPECT_EQ(after.identity.links, row.links);
         if (row.check) row.check(*tree);
@@ -403,32 +448,36 @@ struct LeftoverRow {
     std::function<bool(ContractTree&)> build;
     // Entries the run removes before it copies.
     std::vector<std::string> gone;
+    // The number of the folder the run makes; 0: it makes none, and takes a
+    // stopped run's.
     int number;
 };
 
-// A stopped run's folder, hidden as the run makes it, with its files.
+// A stopped run's folder, hidden as the run makes it, with its files: its
+// hold file with the run's mark.
 void Leftover(ContractTree& t, int number, const std::vector<std::string>& files) {
     t.Folder(WorkFolderPath(number), attr::kHidden);
-    for (const std::string& name : files) t.File(WorkFolderPath(number) + "\\" + name, "fragmento " + name, 0);
+    for (const std::string& name : files)
+        t.File(In(number, name), name == kHoldName ? kHoldMark : "fragmento " + name, 0);
 }
 
-std::string In(int number, const std::string& name) { return WorkFolderPath(number) + "\\" + name; }
-
 const LeftoverRow kLeftovers[] = {
-    {"a stopped run's folder with its temporaries",
+    {"a stopped run's folder with its mark and its temporaries",
      [](ContractTree& t) {
-         Leftover(t, 1, {"1.tmp", "17.tmp"});
+         Leftover(t, 1, {"1.tmp", "17.tmp", kHoldName});
          return true;
      },
-     {In(1, "1.tmp"), In(1, "17.tmp"), WorkFolderPath(1)},
+     {In(1, "1.tmp"), In(1, "17.tmp"), In(1, kHoldName), WorkFolderPath(1)},
      1},
-    {"a stopped run's folder with the file it held",
+    {"a folder without the run's mark is no one's to remove, whatever it holds",
      [](ContractTree& t) {
-         Leftover(t, 1, {"1.tmp", kHoldName});
+         Leftover(t, 1, {"1.tmp"});
+         t.File(In(1, kHoldName), "mio", 0);
+         Leftover(t, 2, {"1.tmp"});
          return true;
      },
-     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)},
-     1},
+     {},
+     3},
     {"a live run's folder is left alone, and its number too",
      [](ContractTree& t) {
          Leftover(t, 1, {"1.tmp", kHoldName});
@@ -441,24 +490,35 @@ const LeftoverRow kLeftovers[] = {
      [](ContractTree& t) {
          Leftover(t, 1, {"3.tmp", kHoldName});
          t.HoldOpen(In(1, kHoldName));
-         Leftover(t, 2, {"1.tmp"});
+         Leftover(t, 2, {"1.tmp", kHoldName});
          return true;
      },
-     {In(2, "1.tmp"), WorkFolderPath(2)},
+     {In(2, "1.tmp"), In(2, kHoldName), WorkFolderPath(2)},
      2},
-    {"a user's own file in a leftover keeps it",
+    {"a user's own file in a stopped run's folder keeps it, and the folder is the user's",
      [](ContractTree& t) {
-         Leftover(t, 1, {"2.tmp", "notas.txt", "2.tmp.txt", "x.tmp"});
+         Leftover(t, 1, {"2.tmp", "notas.txt", "2.tmp.txt", "x.tmp", kHoldName});
          return true;
      },
-     {In(1, "2.tmp")},
+     {In(1, "2.tmp"), In(1, kHoldName)},
      2},
+    {"a visible stopped run's folder, as where no hidden bit is kept, is no subfolder and goes",
+     [](ContractTree& t) {
+         t.Folder(WorkFolderPath(1), 0);
+         t.File(In(1, "1.tmp"), "fragmento", 0);
+         t.File(In(1, kHoldName), kHoldMark, 0);
+         return true;
+     },
+     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)},
+     1},
     {"names that are no run's are left alone",
      [](ContractTree& t) {
          t.Folder("lista\\Quorvane copias sin terminar", attr::kHidden);
          t.File("lista\\Quorvane copias sin terminar\\1.tmp", "de otro", 0);
+         t.File(std::string("lista\\Quorvane copias sin terminar\\") + kHoldName, kHoldMark, 0);
          t.Folder("lista\\Quorvane copias sin terminar 2b", attr::kHidden);
          t.File("lista\\Quorvane copias sin terminar 2b\\1.tmp", "de otro", 0);
+         t.File(std::string("lista\\Quorvane copias sin terminar 2b\\") + kHoldName, kHoldMark, 0);
          t.File("lista\\1.tmp", "de otro", 0);
          t.File("lista\\2023\\1.tmp", "de otro", 0);
          return true;
@@ -472,16 +532,16 @@ const LeftoverRow kLeftovers[] = {
      },
      {},
      2},
-    {"a temporary that cannot be removed keeps its folder for the next run",
+    {"a temporary that cannot be removed keeps its folder and mark, and the run takes that folder",
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
-         Leftover(t, 1, {"1.tmp", "2.tmp"});
+         Leftover(t, 1, {"1.tmp", "2.tmp", kHoldName});
          mem->FailRemovesOf(Exact(t, In(1, "1.tmp")), code::kAccessDenied);
          return true;
      },
      {In(1, "2.tmp")},
-     2},
+     0},
 };
 
 TEST_P(CopyWayTable, TheLeftoversOfStoppedRunsAreRemovedAndNothingElse) {
@@ -502,7 +562,9 @@ TEST_P(CopyWayTable, TheLeftoversOfStoppedRunsAreRemovedAndNothingElse) {
         ASSERT_EQ(run.copies.size(), 1u);
         EXPECT_EQ(run.copies.front().result, 0u);
         EXPECT_EQ(CopyWayOf(run.copies.front().way).name, std::string(CopyWayOf(CopyWay::kNew).name));
-        EXPECT_EQ(run.foldersMade, std::vector<std::string>{Exact(*tree, WorkFolderPath(row.number))});
+        EXPECT_EQ(run.foldersMade, row.number == 0
+                                       ? std::vector<std::string>{}
+                                       : std::vector<std::string>{Exact(*tree, WorkFolderPath(row.number))});
         Files expected = before;
         for (const std::string& path : row.gone) {
             EXPECT_EQ(expected.erase(path), 1u) << "set up: " << path;

@@ -389,11 +389,11 @@ TEST_P(FileOpsContract, ThePrimitivesReachEveryNameInTheExtendedForm) {
         {"a new file with a trailing blank",
          [&](FileOps& fs) { return fs.CopyToNewFile(Exact(*tree, "s\\acta.pdf"), Exact(*tree, "s.pdf ")); }, 0},
         {"a rename onto a name with a trailing dot, replacing it",
-         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 0},
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf"), 0); }, 0},
         {"a rename onto a folder",
-         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "carpeta.")); }, 5},
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "carpeta."), 0); }, 5},
         {"a rename of a missing file",
-         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf")); }, 2},
+         [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "s..pdf"), 0); }, 2},
         {"a read-only file is removed", [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro. ")) == 0 ? 0u : 1u; },
          0},
         {"a missing file is not", [&](FileOps& fs) { return fs.RemoveFile(Exact(*tree, "ro.")) == 0 ? 0u : 1u; }, 1},
@@ -436,7 +436,7 @@ TEST_P(FileOpsContract, HardLinkedNamesAreOneFileUntilARenameSplitsOneOff) {
     EXPECT_EQ(tree->Files(), expected);
     EXPECT_EQ(links("dos.pdf"), 2u);
     // A rename onto one name replaces that name alone.
-    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "uno.pdf")), 0u);
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "uno.pdf"), 0), 0u);
     expected["uno.pdf"] = "otra";
     expected.erase("otro.tmp");
     EXPECT_EQ(tree->Files(), expected);
@@ -457,7 +457,7 @@ TEST_P(FileOpsContract, ARenameOntoAnotherLetterCaseAndTheSystemsCopyOntoIt) {
     EXPECT_EQ(Fs().CopyReplacing(Exact(*tree, "fuente.pdf"), Exact(*tree, "Borrador.pdf")), 0u);
     // A rename replaces the entry: Windows gives it the name given, Wine
     // keeps the stored one.
-    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "Acta2023.pdf")), 0u);
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "nuevo.tmp"), Exact(*tree, "Acta2023.pdf"), 0), 0u);
     const std::string renamed = tree->RenameKeepsStoredCase() ? "ACTA2023.PDF" : "Acta2023.pdf";
     std::map<std::string, std::string> expected = before;
     expected.erase("ACTA2023.PDF");
@@ -529,12 +529,13 @@ TEST_P(FileOpsContract, MakeFolderAndRemoveFolderGiveTheSystemsCodes) {
     EXPECT_EQ(tree->Files(), expected);
 }
 
-TEST_P(FileOpsContract, AHeldFileCanBeNeitherRemovedNorRenamedAndGoesWhenItsHoldEnds) {
+TEST_P(FileOpsContract, AHeldFileCanBeNeitherReadNorRemovedNorRenamedAndStaysWhenItsHoldEnds) {
     tree->File("run\\otro.tmp", "otro");
     tree->File("fuente.pdf", "fuente");
     const std::string held = Exact(*tree, "run\\en uso");
+    const std::string mark = "marca\r\n";
     std::uint32_t code = 1;
-    std::unique_ptr<FileHold> hold = Fs().HoldNewFile(held, code);
+    std::unique_ptr<FileHold> hold = Fs().HoldFile(held, mark, true, code);
     ASSERT_NE(hold, nullptr);
     EXPECT_EQ(code, 0u);
     const struct {
@@ -542,16 +543,28 @@ TEST_P(FileOpsContract, AHeldFileCanBeNeitherRemovedNorRenamedAndGoesWhenItsHold
         std::function<std::uint32_t(FileOps&)> call;
         std::uint32_t code;
     } rows[] = {
-        {"held again",
+        {"held again as a new file",
          [&](FileOps& fs) {
              std::uint32_t again = 0;
-             return fs.HoldNewFile(held, again) == nullptr ? again : 0u;
+             return fs.HoldFile(held, mark, true, again) == nullptr ? again : 0u;
          },
          code::kFileExists},
-        {"removed", [&](FileOps& fs) { return fs.RemoveFile(held); }, code::kSharingViolation},
-        {"renamed", [&](FileOps& fs) { return fs.MoveReplacing(held, Exact(*tree, "run\\x")); },
+        {"held again as it is",
+         [&](FileOps& fs) {
+             std::uint32_t again = 0;
+             return fs.HoldFile(held, mark, false, again) == nullptr ? again : 0u;
+         },
          code::kSharingViolation},
-        {"replaced by a rename", [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "run\\otro.tmp"), held); },
+        {"read sharing no writing",
+         [&](FileOps& fs) {
+             std::string bytes;
+             return fs.ReadMark(held, bytes);
+         },
+         code::kSharingViolation},
+        {"removed", [&](FileOps& fs) { return fs.RemoveFile(held); }, code::kSharingViolation},
+        {"renamed", [&](FileOps& fs) { return fs.MoveReplacing(held, Exact(*tree, "run\\x"), 0); },
+         code::kSharingViolation},
+        {"replaced by a rename", [&](FileOps& fs) { return fs.MoveReplacing(Exact(*tree, "run\\otro.tmp"), held, 0); },
          code::kAccessDenied},
         {"replaced by a copy", [&](FileOps& fs) { return fs.CopyReplacing(Exact(*tree, "fuente.pdf"), held); },
          code::kSharingViolation},
@@ -565,9 +578,19 @@ TEST_P(FileOpsContract, AHeldFileCanBeNeitherRemovedNorRenamedAndGoesWhenItsHold
     EXPECT_TRUE(Fs().Attributes(held, attributes));
     EXPECT_TRUE(Fs().Attributes(Exact(*tree, "run\\otro.tmp"), attributes));
     hold.reset();
-    EXPECT_FALSE(Fs().Attributes(held, attributes)) << "gone with its hold";
+    std::string bytes;
+    EXPECT_EQ(Fs().ReadMark(held, bytes), 0u) << "it stays when its hold ends";
+    EXPECT_EQ(bytes, mark);
+    EXPECT_EQ(Fs().HoldFile(held, "otra marca", false, code), nullptr);
+    EXPECT_EQ(code, code::kInvalidData);
+    hold = Fs().HoldFile(held, mark, false, code);
+    EXPECT_NE(hold, nullptr) << "held again as it is, with its mark";
+    EXPECT_EQ(Fs().ReadMark(held, bytes), code::kSharingViolation);
+    hold.reset();
+    EXPECT_EQ(Fs().RemoveFile(held), 0u);
     EXPECT_EQ(Fs().RemoveFile(Exact(*tree, "run\\otro.tmp")), 0u);
     EXPECT_EQ(Fs().RemoveFolder(Exact(*tree, "run")), 0u);
+    EXPECT_EQ(tree->Files().count("run"), 0u);
 }
 
 TEST_P(FileOpsContract, IdentifyGivesTheLinksTheFinalPathAndTheRights) {
@@ -628,7 +651,7 @@ TEST_P(FileOpsContract, ASymbolicLinkLeadsToItsFileAndARenameReplacesTheLinkItse
     EXPECT_EQ(files["sub\\real.pdf"], "nueva");
     EXPECT_EQ(files["enlace.pdf"], "nueva");
     // A rename onto it replaces the link, not the file it led to.
-    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "enlace.pdf")), 0u);
+    EXPECT_EQ(Fs().MoveReplacing(Exact(*tree, "otro.tmp"), Exact(*tree, "enlace.pdf"), 0), 0u);
     ASSERT_TRUE(Fs().Identify(Exact(*tree, "enlace.pdf"), link));
     EXPECT_NE(link.finalPath, real.finalPath);
     files = tree->Files();

@@ -28,8 +28,8 @@ public:
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override {
         return inner_.CopyToNewFile(source, target);
     }
-    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override {
-        return inner_.MoveReplacing(from, to);
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) override {
+        return inner_.MoveReplacing(from, to, created);
     }
     std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override {
         return inner_.MoveToNewName(from, to);
@@ -38,8 +38,12 @@ public:
         return inner_.MakeFolder(path, attributes);
     }
     std::uint32_t RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
-    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override {
-        return inner_.HoldNewFile(path, code);
+    std::unique_ptr<FileHold> HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                       std::uint32_t& code) override {
+        return inner_.HoldFile(path, mark, makeNew, code);
+    }
+    std::uint32_t ReadMark(const std::string& path, std::string& bytes) override {
+        return inner_.ReadMark(path, bytes);
     }
     bool Identify(const std::string& path, FileIdentity& identity) override { return inner_.Identify(path, identity); }
     void Wait(std::uint32_t milliseconds) override { inner_.Wait(milliseconds); }

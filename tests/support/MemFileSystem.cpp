@@ -10,6 +10,7 @@
 struct Body {
     std::string contents;
     std::string security;
+    std::uint64_t created = 0;
 };
 
 struct MemFileSystem::Node {
@@ -27,6 +28,10 @@ struct MemFileSystem::Node {
     // No entry can be added, removed or renamed: a folder without the right
     // to write it.
     bool unwritable = false;
+    // Entries can be added but none removed, renamed away or replaced by a
+    // rename; `removalsAnswerDone`: a removal answers 0 all the same.
+    bool keepsEntries = false;
+    bool removalsAnswerDone = false;
     // Entries added, removed or renamed: the writes of a folder.
     std::uint64_t changes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
@@ -109,6 +114,7 @@ MemFileSystem::Node& MemFileSystem::Node::Add(std::unique_ptr<Node> child) {
 std::unique_ptr<MemFileSystem::Node> MemFileSystem::NewNode() const {
     auto node = std::make_unique<Node>();
     node->codePage = &codePage_;
+    node->body->created = ++clock_;
     return node;
 }
 
@@ -275,6 +281,12 @@ void MemFileSystem::SetCurrentFolder(const std::string& path) {
 void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
 
 void MemFileSystem::DenyWrites(const std::string& path) { ExistingFolder(path).unwritable = true; }
+
+void MemFileSystem::DenyRemovals(const std::string& path, bool answerDone) {
+    Node& folder = ExistingFolder(path);
+    folder.keepsEntries = true;
+    folder.removalsAnswerDone = answerDone;
+}
 
 void MemFileSystem::DenyList(const std::string& path) { ExistingFolder(path).listDenied = true; }
 
@@ -486,8 +498,17 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
         }
     }
     for (const auto& child : folder->children) {
-        if (mempath::Matches(child->name, mask))
-            found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
+        if (!mempath::Matches(child->name, mask)) continue;
+        if (!child->linkTo.empty() && (child->attributes & attr::kReparsePoint) == 0) {
+            // As under Wine: a link that leads to a missing file is not
+            // listed; links that lead to one another are.
+            Path linkPath = *where;
+            linkPath.names.push_back(child->name);
+            bool loop = false;
+            const std::optional<Located> leads = Followed(linkPath, 0, &loop);
+            if (!loop && (!leads || leads->node == nullptr)) continue;
+        }
+        found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
     }
     if (found.empty()) return false;
     entries.insert(entries.end(), found.begin(), found.end());
@@ -613,15 +634,15 @@ std::uint32_t MemFileSystem::CopyToNewFile(const std::string& source, const std:
     return Copy(source, target, true);
 }
 
-std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::string& to) {
-    return Move(from, to, true);
+std::uint32_t MemFileSystem::MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) {
+    return Move(from, to, true, created);
 }
 
 std::uint32_t MemFileSystem::MoveToNewName(const std::string& from, const std::string& to) {
-    return Move(from, to, false);
+    return Move(from, to, false, 0);
 }
 
-std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to, bool replace) {
+std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to, bool replace, std::uint64_t created) {
     const std::optional<Path> path = Resolve(from);
     if (!path || path->names.empty()) return 3;
     Path folderPath = *path;
@@ -650,12 +671,15 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
         return 0;
     }
     if (folder->unwritable || destination.folder->unwritable) return 5;
+    if (folder->keepsEntries) return 5;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
         if (destination.existing->held) return 5;
+        if (destination.folder->keepsEntries) return 5;
     }
     std::unique_ptr<Node> moved = folder->Remove(file);
     moved->name = destination.name;
+    if (created != 0) moved->body->created = created;
     if (destination.existing != nullptr) {
         // The entry is replaced where it stands.
         destination.folder->Replace(destination.existing, std::move(moved));
@@ -678,6 +702,10 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     folder->name = where->names.back();
     folder->attributes = attributes | attr::kDirectory;
     folder->body->security = parent->body->security;
+    // As a folder's rights pass to the folders made in it (and Linux's
+    // append-only bit).
+    folder->keepsEntries = parent->keepsEntries;
+    folder->removalsAnswerDone = parent->removalsAnswerDone;
     parent->Add(std::move(folder));
     return 0;
 }
@@ -693,21 +721,21 @@ std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
     if (!folder->IsFolder()) return 267;
     if (!folder->children.empty()) return 145;
     if (parent->unwritable) return 5;
+    if (parent->keepsEntries) return parent->removalsAnswerDone ? 0 : 5;
     parent->Remove(folder);
     return 0;
 }
 
-// A held file: while it lasts the file can be neither removed nor renamed;
-// when it ends, the file goes.
+// A held file: while it lasts the file can be neither removed nor renamed
+// nor read by a reading that shares no writing; when it ends, the file
+// stays.
 class MemFileSystem::HeldFile final : public FileHold {
 public:
     HeldFile(MemFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
     ~HeldFile() override {
         const std::optional<Path> where = fs_.Resolve(path_);
         Node* node = where ? fs_.Find(*where) : nullptr;
-        if (node == nullptr) return;
-        node->held = false;
-        fs_.RemoveFile(path_);
+        if (node != nullptr) node->held = false;
     }
     HeldFile(const HeldFile&) = delete;
     HeldFile& operator=(const HeldFile&) = delete;
@@ -717,20 +745,24 @@ private:
     std::string path_;
 };
 
-std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, std::uint32_t& code) {
+std::unique_ptr<FileHold> MemFileSystem::HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                                  std::uint32_t& code) {
     const std::optional<Path> where = Resolve(path);
-    if (!where || where->names.empty()) {
-        code = 3;
-        return nullptr;
-    }
-    Path parentPath = *where;
-    parentPath.names.pop_back();
-    Node* parent = Find(parentPath);
+    Path parentPath = where ? *where : Path{};
+    if (where && !where->names.empty()) parentPath.names.pop_back();
+    Node* parent = where && !where->names.empty() ? Find(parentPath) : nullptr;
     if (parent == nullptr || !parent->IsFolder()) {
         code = 3;
         return nullptr;
     }
-    if (Find(*where) != nullptr) {
+    Node* file = Find(*where);
+    if (!makeNew) {
+        code = file == nullptr ? 2 : file->IsFolder() ? 5 : file->held ? 32 : file->body->contents != mark ? 13 : 0;
+        if (code != 0) return nullptr;
+        file->held = true;
+        return std::make_unique<HeldFile>(*this, path);
+    }
+    if (file != nullptr) {
         code = 80;
         return nullptr;
     }
@@ -738,13 +770,24 @@ std::unique_ptr<FileHold> MemFileSystem::HoldNewFile(const std::string& path, st
         code = 5;
         return nullptr;
     }
-    auto file = NewNode();
-    file->name = where->names.back();
-    file->held = true;
-    file->body->security = parent->body->security;
-    parent->Add(std::move(file));
+    auto made = NewNode();
+    made->name = where->names.back();
+    made->held = true;
+    made->body->contents = mark;
+    made->body->security = parent->body->security;
+    parent->Add(std::move(made));
     code = 0;
     return std::make_unique<HeldFile>(*this, path);
+}
+
+std::uint32_t MemFileSystem::ReadMark(const std::string& path, std::string& bytes) {
+    const std::optional<Path> where = Resolve(path);
+    const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
+    if (!found || found->node == nullptr) return 2;
+    if (found->node->IsFolder()) return 5;
+    if (found->node->held) return 32;
+    bytes = found->node->body->contents.substr(0, 512);
+    return 0;
 }
 
 bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
@@ -758,6 +801,7 @@ bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
     identity.links = static_cast<std::uint32_t>(found->node->body.use_count());
     identity.finalPath = mempath::Format(final, false);
     identity.security = found->node->body->security;
+    identity.created = found->node->body->created;
     return true;
 }
 
@@ -775,6 +819,7 @@ std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
     if (file->held) return 32;
     if (folder->unwritable) return 5;
     if (const std::uint32_t failure = Injection(removeFailures_, mempath::Key(*where))) return failure;
+    if (folder->keepsEntries) return folder->removalsAnswerDone ? 0 : 5;
     folder->Remove(file);
     return 0;
 }

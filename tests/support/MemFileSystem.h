@@ -25,20 +25,28 @@
 //   target's name, before any other refusal. MoveReplacing gives 17 from
 //   one drive or share to another, 5 onto a folder or a read-only file.
 // - IsDevice knows the names of devices of Windows 10.
-// - MakeFolder, RemoveFolder, HoldNewFile and MoveToNewName as their Win32
+// - MakeFolder, RemoveFolder, HoldFile and MoveToNewName as their Win32
 //   counterparts: 183 for a taken name (MakeFolder, MoveToNewName), 145 for
-//   a folder that is not empty, 267 for a file; a held file (HoldNewFile,
-//   or Hold for another program's) can be read, but neither removed (32)
-//   nor renamed (32) nor replaced by a rename (5) or a copy (32), and a
-//   file of its own goes when its hold ends. Wait only adds up the time
+//   a folder that is not empty, 267 for a file; a held file (HoldFile, or
+//   Hold for another program's) can be read, but not by ReadMark (32), and
+//   neither removed (32) nor renamed (32) nor replaced by a rename (5) or a
+//   copy (32); it stays when its hold ends. Wait only adds up the time
 //   waited.
+// - Each file has a creation time, a count that grows with every file or
+//   folder made; the system's copy onto a file keeps the target's, a rename
+//   keeps the file's own unless MoveReplacing is given one.
+// - A folder set up with DenyRemovals takes new entries but refuses (5) to
+//   remove, rename away or replace one by a rename, or answers a removal
+//   as done and keeps the entry, as Wine does in an append-only folder;
+//   folders made in it take the same.
 // - Symbolic links to files (AddLink): reading or copying from a link, and
 //   the system's copy onto one, reach the file it leads to, and the link
 //   stays; a rename or a removal takes the link's own entry, and a rename
 //   onto a link replaces that entry. The listing shows a link with the bits
 //   it was set up with: none, as Wine shows a link to a file, or the
-//   reparse-point bit, as Windows does. A link that leads nowhere reads as
-//   no file (2), and the system's copy onto it makes the file it names;
+//   reparse-point bit, as Windows does; a link without that bit that leads
+//   to a missing file is not listed, as under Wine. A link that leads nowhere reads
+//   as no file (2), and the system's copy onto it makes the file it names;
 //   links that lead to one another without end give 1921.
 // - Hard links (AddHardLink): several names of one file, its bytes and its
 //   security; the system's copy onto one name writes the file all of them
@@ -113,6 +121,9 @@ public:
     // folder the user may read but not write; its files can still be
     // written.
     void DenyWrites(const std::string& path);
+    // Entries can be added but not removed (see above); with `answerDone`
+    // a removal answers 0 and the entry stays.
+    void DenyRemovals(const std::string& path, bool answerDone);
     // A copy or a rename onto this target fails with `code` before it
     // writes (32 for a locked target, 5 for a read-only one, ...), whether
     // or not the target exists.
@@ -192,11 +203,13 @@ public:
     bool Attributes(const std::string& path, std::uint32_t& attributes) override;
     std::uint32_t CopyReplacing(const std::string& source, const std::string& target) override;
     std::uint32_t CopyToNewFile(const std::string& source, const std::string& target) override;
-    std::uint32_t MoveReplacing(const std::string& from, const std::string& to) override;
+    std::uint32_t MoveReplacing(const std::string& from, const std::string& to, std::uint64_t created) override;
     std::uint32_t MoveToNewName(const std::string& from, const std::string& to) override;
     std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override;
     std::uint32_t RemoveFolder(const std::string& path) override;
-    std::unique_ptr<FileHold> HoldNewFile(const std::string& path, std::uint32_t& code) override;
+    std::unique_ptr<FileHold> HoldFile(const std::string& path, const std::string& mark, bool makeNew,
+                                       std::uint32_t& code) override;
+    std::uint32_t ReadMark(const std::string& path, std::string& bytes) override;
     bool Identify(const std::string& path, FileIdentity& identity) override;
     void Wait(std::uint32_t milliseconds) override;
     std::uint32_t RemoveFile(const std::string& path) override;
@@ -220,7 +233,7 @@ private:
     // With `followLinks`, a link's destination is the file it leads to.
     std::uint32_t FindDestination(const std::string& target, Destination& destination, bool followLinks) const;
     std::uint32_t Copy(const std::string& source, const std::string& target, bool failIfExists);
-    std::uint32_t Move(const std::string& from, const std::string& to, bool replace);
+    std::uint32_t Move(const std::string& from, const std::string& to, bool replace, std::uint64_t created);
     struct Located;
     template <typename Visit>
     void EveryEntry(Visit visit) const;
@@ -246,5 +259,6 @@ private:
     std::function<std::string(const std::string&)> sortKey_;
     std::function<std::string(const std::string&)> render_;
     std::uint64_t waited_ = 0;
+    mutable std::uint64_t clock_ = 0;
     class HeldFile;
 };

@@ -20,8 +20,15 @@
 #include "RecordingWindow.h"
 #include "CopyRun.h"
 #include "Exceptions.h"
+#include "WorkFolder.h"
 
 namespace {
+
+// The run's folder of that number in C:\datos, and a path inside it.
+std::string RunFolderPath(int number, const std::string& inside = {}) {
+    std::string path = std::string("C:\\datos\\") + kWorkFolderName + std::to_string(number);
+    return inside.empty() ? path : path + "\\" + inside;
+}
 
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
@@ -166,7 +173,7 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         // The temporaries now live in the run's own folder inside the listed
         // folder, not beside the source.
         {"no right to make the temporary file: the system's own copy",
-         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", 5); },
+         [](MemFileSystem& fs) { fs.FailCopiesTo(RunFolderPath(1, "1.tmp"), 5); },
          "C:\\datos",
          "acta.pdf",
          {ok23, ok24},
@@ -186,12 +193,13 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
         // A stopped run's temporaries are no one's: the next run removes them.
         {"a stopped run's folder is removed before the copies, a user's file in it stays",
          [](MemFileSystem& fs) {
-             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 1", attr::kHidden);
-             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", "fragmento");
-             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\en uso");
-             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 2", attr::kHidden);
-             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 2\\3.tmp", "fragmento");
-             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 2\\mio.txt", "mio");
+             fs.AddFolder(RunFolderPath(1), attr::kHidden);
+             fs.AddFile(RunFolderPath(1, "1.tmp"), "fragmento");
+             fs.AddFile(RunFolderPath(1, kHoldName), kHoldMark);
+             fs.AddFolder(RunFolderPath(2), attr::kHidden);
+             fs.AddFile(RunFolderPath(2, "3.tmp"), "fragmento");
+             fs.AddFile(RunFolderPath(2, kHoldName), kHoldMark);
+             fs.AddFile(RunFolderPath(2, "mio.txt"), "mio");
          },
          "C:\\datos",
          "acta.pdf",
@@ -199,14 +207,16 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
          "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"},
           {"C:\\datos\\2024.pdf", "pdf 2024"},
-          {"C:\\datos\\Quorvane copias sin terminar 1\\1.tmp", std::nullopt},
-          {"C:\\datos\\Quorvane copias sin terminar 1\\en uso", std::nullopt},
-          {"C:\\datos\\Quorvane copias sin terminar 2\\3.tmp", std::nullopt}}},
+          {RunFolderPath(1, "1.tmp"), std::nullopt},
+          {RunFolderPath(1, kHoldName), std::nullopt},
+          {RunFolderPath(2, "3.tmp"), std::nullopt},
+          {RunFolderPath(2, kHoldName), std::nullopt}}},
         {"a live run's folder is left alone",
          [](MemFileSystem& fs) {
-             fs.AddFolder("C:\\datos\\Quorvane copias sin terminar 1", attr::kHidden);
-             fs.AddFile("C:\\datos\\Quorvane copias sin terminar 1\\4.tmp", "de la otra");
-             fs.Hold("C:\\datos\\Quorvane copias sin terminar 1\\en uso");
+             fs.AddFolder(RunFolderPath(1), attr::kHidden);
+             fs.AddFile(RunFolderPath(1, "4.tmp"), "de la otra");
+             fs.AddFile(RunFolderPath(1, kHoldName), kHoldMark);
+             fs.Hold(RunFolderPath(1, kHoldName));
          },
          "C:\\datos",
          "acta.pdf",

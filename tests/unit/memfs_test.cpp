@@ -146,8 +146,8 @@ TEST_F(MemFs, EachFolderCountsTheChangesToItsEntriesAndNothingElse) {
          [&] { return fs.CopyReplacing("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\a\\acta.pdf.bak"); }, 0, 1},
         {"a rename within the folder",
          [&] { return fs.MoveToNewName("C:\\Prog\\a\\acta.pdf.bak", "C:\\Prog\\a\\b.pdf"); }, 0, 3},
-        {"a rename out of it", [&] { return fs.MoveReplacing("C:\\Prog\\a\\b.pdf", "C:\\Prog\\b.pdf"); }, 1, 4},
-        {"a rename onto an entry", [&] { return fs.MoveReplacing("C:\\Prog\\b.pdf", "C:\\Prog\\viejo.pdf"); }, 3, 4},
+        {"a rename out of it", [&] { return fs.MoveReplacing("C:\\Prog\\a\\b.pdf", "C:\\Prog\\b.pdf", 0); }, 1, 4},
+        {"a rename onto an entry", [&] { return fs.MoveReplacing("C:\\Prog\\b.pdf", "C:\\Prog\\viejo.pdf", 0); }, 3, 4},
         {"a folder made", [&] { return fs.MakeFolder("C:\\Prog\\n", 0); }, 4, 4},
         {"a folder removed", [&] { return fs.RemoveFolder("C:\\Prog\\n"); }, 5, 4},
     };
@@ -164,14 +164,14 @@ TEST_F(MemFs, InjectedRenameAndRemovalFailuresClearAfterTheirAttempts) {
     fs.AddFile("C:\\Prog\\r.tmp", "r");
     fs.FailMovesTo("C:\\Prog\\x.pdf", 32, 2);
     fs.FailRemovesOf("C:\\Prog\\r.tmp", 5, 1);
-    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 32u);
+    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf", 0), 32u);
     EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 32u);
-    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf"), 0u);
+    EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\t.tmp", "C:\\Prog\\x.pdf", 0), 0u);
     EXPECT_EQ(fs.Contents("C:\\Prog\\x.pdf"), "t");
     EXPECT_EQ(fs.RemoveFile("C:\\Prog\\r.tmp"), 5u);
     EXPECT_EQ(fs.RemoveFile("C:\\Prog\\r.tmp"), 0u);
     fs.FailMovesTo("C:\\Prog\\y.pdf", 5);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\x.pdf", "C:\\Prog\\y.pdf"), 5u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(fs.MoveReplacing("C:\\Prog\\x.pdf", "C:\\Prog\\y.pdf", 0), 5u);
 }
 
 TEST_F(MemFs, AFolderThatTakesNoWritesRefusesEveryNewRemovedOrRenamedEntry) {
@@ -180,7 +180,7 @@ TEST_F(MemFs, AFolderThatTakesNoWritesRefusesEveryNewRemovedOrRenamedEntry) {
     std::uint32_t code = 0;
     EXPECT_EQ(fs.MakeFolder("C:\\Prog\\b\\n", 0), 5u);
     EXPECT_EQ(fs.CopyToNewFile("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\n.pdf"), 5u);
-    EXPECT_EQ(fs.HoldNewFile("C:\\Prog\\b\\h", code), nullptr);
+    EXPECT_EQ(fs.HoldFile("C:\\Prog\\b\\h", "marca", true, code), nullptr);
     EXPECT_EQ(code, 5u);
     EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\b\\f.txt", "C:\\Prog\\f.txt"), 5u);
     EXPECT_EQ(fs.MoveToNewName("C:\\Prog\\a\\acta.pdf", "C:\\Prog\\b\\acta.pdf"), 5u);
@@ -198,11 +198,10 @@ TEST_F(MemFs, LinksAsTheListingAndTheLookersSeeThem) {
     ASSERT_TRUE(fs.ListEntries("C:\\Prog\\*.pdf", entries));
     std::map<std::string, std::uint32_t> listed;
     for (const DirEntry& entry : entries) listed[entry.name] = entry.attributes;
-    EXPECT_EQ(listed, (std::map<std::string, std::uint32_t>{{"ro.pdf", attr::kReadOnly},
-                                                            {"w.pdf", attr::kReparsePoint},
-                                                            {"l.pdf", 0},
-                                                            {"nada.pdf", 0},
-                                                            {"bucle.pdf", 0}}));
+    // A link that leads to a missing file is not listed, as under Wine.
+    EXPECT_EQ(listed,
+              (std::map<std::string, std::uint32_t>{
+                  {"ro.pdf", attr::kReadOnly}, {"w.pdf", attr::kReparsePoint}, {"l.pdf", 0}, {"bucle.pdf", 0}}));
     EXPECT_EQ(fs.Contents("C:\\Prog\\L.PDF"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\nada.pdf"), std::nullopt);
     EXPECT_EQ(fs.Contents("C:\\Prog\\bucle.pdf"), std::nullopt);

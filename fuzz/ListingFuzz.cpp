@@ -38,12 +38,13 @@
 //   the rights a new file in the listed folder gets. The system's own copy
 //   is used for the ways in place alone, and no temporary is left in the
 //   run's folder;
-// - leftovers of runs stand in folders: stopped ones (temporaries, the file
-//   they held or not, a user's own file, a temporary that cannot be
-//   removed) and live ones (their file held). After the run no folder of
-//   the run is left; in the listed folder a stopped run's temporaries and
-//   held file are gone, and its folder once empty, while live ones and
-//   every user's file stay as they were;
+// - folders of the run's name stand in folders: stopped runs' (the file they
+//   held with the run's mark, temporaries, a user's own file, a temporary
+//   that cannot be removed), live runs' (their file held), and ones without
+//   the mark, which are no run's. After the run no folder of the run is
+//   left; in the listed folder a stopped run's temporaries are gone, its
+//   held file with them unless a temporary stays, and its folder once
+//   empty, while every other file stays as it was;
 // - no folder changes its entries but the listed folder, the runs' folders
 //   in it, and a folder that a target's link leads into;
 // - the prefix, the extension and the last name agree with the plain
@@ -205,13 +206,6 @@ struct Copy {
     CopyOutcome outcome;
 };
 
-// A name that the run's own folder takes in the listed folder.
-bool IsWorkFolderName(const std::string& name) {
-    const std::string prefix = kWorkFolderName;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
-    return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
-}
-
 // The folder that holds `path` as the system reads it: in ordinary form,
 // ending in its separator, which in a double-byte code page is no trail
 // byte of a character.
@@ -274,8 +268,10 @@ public:
         const std::string what = std::string(" (") + way.name + ", code " + std::to_string(outcome.code) + ": " +
                                  source + " -> " + target + ")";
         const TargetState after = StateOf(fs_, target);
-        // The system's own copy for the in-place ways alone, once.
-        Expect(systemCopies_ == (way.inPlace ? 1u : 0u), "the system's own copy only for a way in place" + what);
+        // The system's own copy for the in-place ways alone: once, or again
+        // while a moment's lock refuses it.
+        Expect(way.inPlace ? systemCopies_ >= 1u : systemCopies_ == 0u,
+               "the system's own copy only for a way in place" + what);
         if (!way.inPlace) {
             Expect((outcome.code == 0) == (outcome.way != CopyWay::kNotCopied), "a copy not in place succeeds" + what);
         }
@@ -437,6 +433,7 @@ std::string Join(const std::string& folder, const std::string& name) {
 struct Leftover {
     std::string folder;
     bool live = false;                 // its file held, as by a run that goes on
+    bool marked = false;               // its held file holds the run's mark
     std::vector<std::string> ours;     // what a run makes there: temporaries, the held file
     std::vector<std::string> mayStay;  // whose removal is refused
 };
@@ -668,7 +665,8 @@ Scenario Build(const std::uint8_t* data, std::size_t size, MemFileSystem& fs) {
                 }
             }
             if (in.ConsumeBool()) {
-                fs.AddFile(left.folder + "\\" + kHoldName);
+                fs.AddFile(left.folder + "\\" + kHoldName, kHoldMark);
+                left.marked = true;
                 left.ours.push_back(left.folder + "\\" + kHoldName);
                 left.live = in.ConsumeBool();
                 if (left.live) fs.Hold(left.folder + "\\" + kHoldName);
@@ -754,7 +752,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     // The listed folder as the system resolves it, in extended-length form.
     std::string full;
     const bool resolved = fs.FullPath(prefix, full);
-    if (resolved && (full.empty() || full.back() != '\\')) full += '\\';
+    if (resolved) full = FolderPrefix(full, fs.LeadBytes());
     const std::string exactFolder = ExtendedForm(full);
     const std::string exactExtension = WithoutTrailingDotsAndBlanks(extension);
     const std::map<std::string, std::string> before = fs.Files();
@@ -902,7 +900,8 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     std::vector<std::string> removable;
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) continue;
+        if (!copied || left.live || !left.marked || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed))
+            continue;
         for (const std::string& path : left.ours) removable.push_back(path);
     }
     const std::map<std::string, std::string> after = fs.Files();
@@ -929,17 +928,26 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
     // writes keeps all.
     for (const Leftover& left : s.leftovers) {
         const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) {
-            Expect(fs.IsFolder(left.folder), "a live run's folder, or one in another folder, stays: " + folder);
+        if (!copied || left.live || !left.marked || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed)) {
+            Expect(fs.IsFolder(left.folder),
+                   "a live run's folder, one without the mark, or one in another folder, stays: " + folder);
             continue;
         }
         const bool frozen = Unwritable(s, left.folder);
+        const std::string hold = left.folder + "\\" + kHoldName;
         bool stays = false;
         for (const std::string& path : left.ours) {
+            if (path == hold) continue;
             const bool there = fs.Contents(path).has_value();
-            Expect(!there || frozen || Listed(left.mayStay, path), "a dead run's file is removed: " + path);
+            Expect(!there || frozen || Listed(left.mayStay, path), "a dead run's temporary is removed: " + path);
             stays = stays || there;
         }
+        // The mark stays with what stays of the run's, so that the folder
+        // stays the run's.
+        const bool marked = fs.Contents(hold).has_value();
+        // A folder that cannot be removed keeps its mark too.
+        Expect(!marked || frozen || stays || Unwritable(s, exactFolder), "a dead run's held file is removed: " + hold);
+        stays = stays || marked;
         std::vector<DirEntry> inside;
         const bool empty = !fs.ListEntries(left.folder + "\\*.*", inside) || inside.size() <= 2;
         if (fs.IsFolder(left.folder) && empty && !stays)

@@ -269,7 +269,7 @@ const WayRow kRows[] = {
      0,
      {{kTarget, SourceBytes()}}},
     {"a link that leads nowhere: the system's copy makes the file it names",
-     CopyWay::kLinkToNothing,
+     CopyWay::kUnknown,
      [](ContractTree& t) {
          Source(t);
          t.Folder("fuera", 0);
@@ -277,20 +277,19 @@ const WayRow kRows[] = {
      },
      0,
      {{"fuera\\falta.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
-    {"links that lead to one another without end: the system's copy refuses them",
-     CopyWay::kUnknown,
+    // Wine lists no link that leads to a missing file, and refuses to make
+    // its name (tests/files/dangling_link_test.cpp shows it on real files).
+    {"a name refused that nothing listed takes: a link to a file not made yet, as under Wine",
+     CopyWay::kLinkToNothing,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
          Source(t);
-         mem->AddLink(Exact(t, kTarget), Exact(t, "lista\\otro.pdf"));
-         mem->AddLink(Exact(t, "lista\\otro.pdf"), Exact(t, kTarget));
+         mem->FailMovesTo(Exact(t, kTarget), code::kAlreadyExists);
          return true;
      },
-     1921,
-     {},
-     "2023.pdf",
-     0},
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a listed folder that takes no new entry",
      CopyWay::kNoWorkFolder,
      [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); },

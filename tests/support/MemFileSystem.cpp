@@ -499,15 +499,6 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
     }
     for (const auto& child : folder->children) {
         if (!mempath::Matches(child->name, mask)) continue;
-        if (!child->linkTo.empty() && (child->attributes & attr::kReparsePoint) == 0) {
-            // As under Wine: a link that leads to a missing file is not
-            // listed; links that lead to one another are.
-            Path linkPath = *where;
-            linkPath.names.push_back(child->name);
-            bool loop = false;
-            const std::optional<Located> leads = Followed(linkPath, 0, &loop);
-            if (!loop && (!leads || leads->node == nullptr)) continue;
-        }
         found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
     }
     if (found.empty()) return false;

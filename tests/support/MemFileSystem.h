@@ -44,8 +44,8 @@
 //   stays; a rename or a removal takes the link's own entry, and a rename
 //   onto a link replaces that entry. The listing shows a link with the bits
 //   it was set up with: none, as Wine shows a link to a file, or the
-//   reparse-point bit, as Windows does; a link without that bit that leads
-//   to a missing file is not listed, as under Wine. A link that leads nowhere reads
+//   reparse-point bit, as Windows does (Wine lists no link that leads to a
+//   missing file; FailMovesTo with 183 shows what its rename then does). A link that leads nowhere reads
 //   as no file (2), and the system's copy onto it makes the file it names;
 //   links that lead to one another without end give 1921.
 // - Hard links (AddHardLink): several names of one file, its bytes and its

@@ -198,10 +198,11 @@ TEST_F(MemFs, LinksAsTheListingAndTheLookersSeeThem) {
     ASSERT_TRUE(fs.ListEntries("C:\\Prog\\*.pdf", entries));
     std::map<std::string, std::uint32_t> listed;
     for (const DirEntry& entry : entries) listed[entry.name] = entry.attributes;
-    // A link that leads to a missing file is not listed, as under Wine.
-    EXPECT_EQ(listed,
-              (std::map<std::string, std::uint32_t>{
-                  {"ro.pdf", attr::kReadOnly}, {"w.pdf", attr::kReparsePoint}, {"l.pdf", 0}, {"bucle.pdf", 0}}));
+    EXPECT_EQ(listed, (std::map<std::string, std::uint32_t>{{"ro.pdf", attr::kReadOnly},
+                                                            {"w.pdf", attr::kReparsePoint},
+                                                            {"l.pdf", 0},
+                                                            {"nada.pdf", 0},
+                                                            {"bucle.pdf", 0}}));
     EXPECT_EQ(fs.Contents("C:\\Prog\\L.PDF"), "acta");
     EXPECT_EQ(fs.Contents("C:\\Prog\\nada.pdf"), std::nullopt);
     EXPECT_EQ(fs.Contents("C:\\Prog\\bucle.pdf"), std::nullopt);

@@ -89,7 +89,7 @@ WorkFolder::Left WorkFolder::RemoveMarkAndFolder(const std::string& path) {
     // only): marked again, so that the next run takes it rather than
     // making another.
     std::uint32_t code = 0;
-    return fs_.HoldFile(hold, kHoldMark, true, code) != nullptr ? Left::kMarked : Left::kNotOurs;
+    return fs_.HoldFile(hold, kHoldMark, true, code) != nullptr ? Left::kMarkedEmpty : Left::kNotOurs;
 }
 
 WorkFolder::Left WorkFolder::RemoveStopped(const std::string& path) {
@@ -116,12 +116,12 @@ WorkFolder::Left WorkFolder::RemoveStopped(const std::string& path) {
 // The hold file, made (or found) with its mark, is removed once before it is
 // held: so the run finds out before any copy whether the folder takes a
 // removal.
-bool WorkFolder::Take(const std::string& path) {
+bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
     const std::string hold = path + '\\' + kHoldName;
     std::uint32_t code = 0;
     if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, code) == nullptr) return false;
-    removable_ = Removed(hold);
-    hold_ = fs_.HoldFile(hold, kHoldMark, removable_, code);
+    removable_ = Removed(hold) && listedTakesRemoval;
+    hold_ = fs_.HoldFile(hold, kHoldMark, Gone(hold), code);
     if (hold_ == nullptr) return false;
     path_ = path + '\\';
     // A stopped run's temporaries that stay keep their numbers.
@@ -136,22 +136,40 @@ bool WorkFolder::Take(const std::string& path) {
     return true;
 }
 
+// A new folder of that name, made, removed and made again: so the run finds
+// out whether the listed folder takes a removal. One that stays is taken as
+// it is. False when the name is taken (by another run meanwhile too).
+bool WorkFolder::MakeNew(const std::string& path, bool& listedTakesRemoval) {
+    constexpr std::uint32_t kBits = attr::kHidden | attr::kNotContentIndexed;
+    if (fs_.MakeFolder(path, kBits) != 0) return false;
+    listedTakesRemoval = fs_.RemoveFolder(path) == 0 && Gone(path);
+    return !listedTakesRemoval || fs_.MakeFolder(path, kBits) == 0;
+}
+
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
-    std::vector<std::string> kept;
+    std::vector<std::pair<std::string, bool>> kept;
     for (const DirEntry& entry : entries) {
         if (RunFolderOf(fs_, folder_, entry) != RunFolder::kStopped) continue;
         const std::string path = folder_ + entry.name;
-        if (RemoveStopped(path) == Left::kMarked) kept.push_back(path);
+        const Left left = RemoveStopped(path);
+        if (left == Left::kMarked || left == Left::kMarkedEmpty) kept.emplace_back(path, left == Left::kMarked);
     }
-    for (const std::string& path : kept) {
-        if (Take(path)) return true;
+    // A stopped run's folder that stays is taken, so that a folder that
+    // takes no removal gets no new one at every run.
+    for (const auto& [path, listedTakesRemoval] : kept) {
+        if (Take(path, listedTakesRemoval)) return true;
     }
     for (int number = 1; number <= kNameAttempts; ++number) {
         const std::string path = folder_ + kWorkFolderName + std::to_string(number);
-        const std::uint32_t made = fs_.MakeFolder(path, attr::kHidden | attr::kNotContentIndexed);
-        if (made == code::kAlreadyExists || made == code::kFileExists) continue;
-        if (made != 0) return false;
-        if (Take(path)) return true;
+        bool listedTakesRemoval = true;
+        if (!MakeNew(path, listedTakesRemoval)) {
+            std::uint32_t attributes = 0;
+            // Taken by an entry of that name: the next number; else no
+            // folder can be made here.
+            if (fs_.Attributes(path, attributes)) continue;
+            return false;
+        }
+        if (Take(path, listedTakesRemoval)) return true;
         // A folder that takes no file: no other will. Nothing of the
         // program's is in it, so it is removed.
         fs_.RemoveFolder(path);

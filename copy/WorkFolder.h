@@ -72,9 +72,11 @@ public:
     // `entries`, then takes a folder and holds it: a stopped run's that
     // could not be removed, else a new one. False when there is none.
     bool Make(const std::vector<DirEntry>& entries);
-    // Whether an entry of the folder can be removed, found when it was
-    // taken: where none can (a folder that takes additions only), a
-    // temporary could be neither renamed nor removed, so none is made.
+    // Whether an entry of the run's folder and one of the listed folder can
+    // be removed, found when the folder was taken: where either cannot (a
+    // folder that takes additions only), a temporary could be neither
+    // renamed nor removed, or no target replaced by a rename, so none is
+    // made.
     bool TakesRemoval() const { return removable_; }
     // The exact path of a new temporary.
     std::string NextTemporary();
@@ -92,10 +94,14 @@ public:
     const std::optional<std::string>& NewFileSecurity() const { return newFileSecurity_; }
 
 private:
-    enum class Left { kNothing, kMarked, kNotOurs };
+    // What stays of a folder of the program's after its removal: nothing;
+    // the folder with its mark, with something in it or empty (its folder
+    // takes no removal); or a folder that is no longer the program's.
+    enum class Left { kNothing, kMarked, kMarkedEmpty, kNotOurs };
     Left RemoveStopped(const std::string& path);
     Left RemoveMarkAndFolder(const std::string& path);
-    bool Take(const std::string& path);
+    bool Take(const std::string& path, bool listedTakesRemoval);
+    bool MakeNew(const std::string& path, bool& listedTakesRemoval);
     bool Gone(const std::string& path);
     bool Removed(const std::string& path);
 

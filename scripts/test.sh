@@ -304,18 +304,46 @@ if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
     return "$ok"
   }
 
+  # The run's folders where the file system is not the ordinary one: a
+  # ramfs, which keeps no hidden bit, and a folder that takes new entries
+  # but no removal (the append-only bit), prepared (as root) for that one
+  # program and cleared after it, also when the test command stops early.
+  run_folders="$win/run-folders"
+  clear_run_folders() {
+    [ -d "$run_folders" ] || return 0
+    [ ! -d "$run_folders/append-only" ] || chattr -a "$run_folders/append-only"
+    if mountpoint -q "$run_folders/ramfs"; then umount "$run_folders/ramfs"; fi
+    rm -rf "$run_folders"
+  }
+  run_folders_test() {
+    clear_run_folders
+    mkdir -p "$run_folders/ramfs" "$run_folders/append-only"
+    mount -t ramfs ramfs "$run_folders/ramfs" || return 1
+    [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$run_folders/ramfs" "$run_folders/append-only"
+    chattr +a "$run_folders/append-only" || { clear_run_folders; return 1; }
+    local ok=0
+    ctest --test-dir "$win" --output-on-failure -R '^files_run_folders_tests$' || ok=1
+    clear_run_folders
+    return "$ok"
+  }
+
   echo "== Windows tests under Wine"
-  trap 'unmount_full_disk; quorvane_wine_stop' EXIT
+  trap 'unmount_full_disk; clear_run_folders; quorvane_wine_stop' EXIT
   quorvane_start_display
   quorvane_prepare_prefix "$wine_dir/prefix"
   for name in "${windows_tests[@]}"; do
-    if [ "$name" != files_full_disk_tests ]; then
-      check "$name" ctest --test-dir "$win" --output-on-failure -R "^$name\$"
-    elif [ "$(id -u)" = 0 ]; then
+    if [ "$name" = files_full_disk_tests ] && [ "$(id -u)" = 0 ]; then
       check "$name" full_disk_test
-    else
+    elif [ "$name" = files_full_disk_tests ]; then
       not_run "$name" "it needs a 1 MiB tmpfs mounted at $full_disk, and mounting one takes root" \
         "(run scripts/test.sh as root, as CI does)"
+    elif [ "$name" = files_run_folders_tests ] && [ "$(id -u)" = 0 ]; then
+      check "$name" run_folders_test
+    elif [ "$name" = files_run_folders_tests ]; then
+      not_run "$name" "it needs a ramfs and an append-only folder at $run_folders, and making them takes root" \
+        "(run scripts/test.sh as root, as CI does)"
+    else
+      check "$name" ctest --test-dir "$win" --output-on-failure -R "^$name\$"
     fi
   done
   quorvane_wine_stop

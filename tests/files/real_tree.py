@@ -15,16 +15,35 @@ lead to, and a folder on another file system (/dev/shm) holds the source of
 the subfolder `otro`, a symbolic link to it. When run as root, the tree is
 given to the user the Windows tests run as (QUORVANE_WINE_USER).
 """
+import codecs
 import hashlib
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
 import sys
 
 FILE_NAME = "acta.pdf"
-WORK_FOLDER = "Quorvane copias sin terminar "
+
+
+def program_text(name):
+    """A text constant of the program's copy/WorkFolder.h, which names the
+    run's own folder and its files in one place."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "copy", "WorkFolder.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    found = re.search(r"constexpr const char\* " + name + r"\s*=((?:\s*\"(?:[^\"\\]|\\.)*\")+);", text)
+    if not found:
+        sys.exit(f"real_tree: no text {name} in {header}")
+    parts = re.findall(r'"((?:[^"\\]|\\.)*)"', found.group(1))
+    return codecs.decode("".join(parts), "unicode_escape")
+
+
+WORK_FOLDER = program_text("kWorkFolderName")
+HOLD_NAME = program_text("kHoldName")
+HOLD_MARK = program_text("kHoldMark")
 # Wine keeps the DOS attributes in this extended attribute: directory and
 # hidden, as a leftover of the run is.
 DOS_ATTRIBUTES = ("user.DOSATTRIB", b"0x12")
@@ -99,13 +118,15 @@ def make(root):
     os.symlink(os.path.join(elsewhere, "otro"), os.path.join(d, "otro"))
     if os.stat(elsewhere).st_dev == os.stat(d).st_dev:
         sys.exit(f"real_tree: {elsewhere} is on the file system of {d}: no other volume here")
-    # Leftovers of stopped runs: one of only temporaries, one that also
-    # holds a file the program did not make.
-    for number, names in ((1, ["3.tmp"]), (2, ["4.tmp", "notas.txt"])):
+    # Folders of stopped runs, with the file that marks them the program's:
+    # one of only temporaries, one that also holds a file the program did
+    # not make; and one of the same name without the mark, no run's.
+    for number, names in ((1, ["3.tmp", HOLD_NAME]), (2, ["4.tmp", "notas.txt", HOLD_NAME]), (3, ["5.tmp"])):
         leftover = os.path.join(d, WORK_FOLDER + str(number))
         os.mkdir(leftover)
         for name in names:
-            write(os.path.join(leftover, name), contents(leftover + name, 100))
+            mark = HOLD_MARK.encode() if name == HOLD_NAME else contents(leftover + name, 100)
+            write(os.path.join(leftover, name), mark)
         os.setxattr(leftover, *DOS_ATTRIBUTES)
 
     user = os.environ.get("QUORVANE_WINE_USER")
@@ -223,11 +244,14 @@ def check(root):
     # The subfolder on the other volume: a new target here, nothing there.
     changed.add("/d/otro.pdf")
     expect("/d/otro.pdf", type="file", sha256=new_copy("otro"), links=1)
-    # The leftovers: only the temporaries go, and a folder that holds
-    # anything else stays.
+    # The stopped runs' folders: only the temporaries and the mark go, and a
+    # folder that holds anything else stays; one without the mark stays
+    # whole.
     leftover = "/d/" + WORK_FOLDER
-    changed.update([leftover + "1", leftover + "1/3.tmp", leftover + "2", leftover + "2/4.tmp"])
-    for path in (leftover + "1", leftover + "1/3.tmp", leftover + "2/4.tmp"):
+    gone = [leftover + "1", leftover + "1/3.tmp", leftover + "1/" + HOLD_NAME, leftover + "2/4.tmp",
+            leftover + "2/" + HOLD_NAME]
+    changed.update(gone + [leftover + "2"])
+    for path in gone:
         if path in after:
             fail(f"{path}: a leftover of a stopped run is still there")
     expect(leftover + "2", type="folder", entries=["notas.txt"])

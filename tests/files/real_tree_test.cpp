@@ -15,6 +15,7 @@
 
 #include "CopyCall.h"
 #include "RunHelpers.h"
+#include "WorkFolder.h"
 #include "RunTexts.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(RealTree, EachTargetIsCopiedTheWayThatKeepsWhatItIs) {
         << "no tree at " << d << ": ctest makes it with real_tree.py before this program (fixture real_tree)";
     // The leftovers are hidden, as a run makes its folder, so the listing
     // does not take them for subfolders.
-    for (const char* leftover : {"\\Quorvane copias sin terminar 1", "\\Quorvane copias sin terminar 2"}) {
+    for (const int number : {1, 2, 3}) {
+        const std::string leftover = "\\" + std::string(kWorkFolderName) + std::to_string(number);
         const DWORD attributes = GetFileAttributesA((d + leftover).c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << leftover;
         EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << leftover;

@@ -7,6 +7,7 @@
 // in the output where they are skipped; none is skipped in memory.
 #include "CopyWayTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,7 +59,9 @@ public:
     }
     std::uint32_t MakeFolder(const std::string& path, std::uint32_t attributes) override {
         const std::uint32_t made = ForwardingFileOps::MakeFolder(path, attributes);
-        if (made == 0) foldersMade.push_back(path);
+        // Made once more after the run found out whether it can be removed.
+        if (made == 0 && std::find(foldersMade.begin(), foldersMade.end(), path) == foldersMade.end())
+            foldersMade.push_back(path);
         return made;
     }
     std::vector<std::string> systemCopies;

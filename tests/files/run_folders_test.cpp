@@ -1,0 +1,200 @@
+// The run's own folder where the file system is not the ordinary one: the
+// test command prepares, as root, a ramfs (no extended attributes, so no
+// hidden bit) and a folder that takes new entries but no removal (Linux's
+// append-only bit) below QUORVANE_RUN_FOLDERS, for this program alone. Also
+// a link to a file not made yet, which Wine does not list.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <optional>
+#include <vector>
+
+#include "CopyRun.h"
+#include "RecordingWindow.h"
+#include "RunHelpers.h"
+#include "TargetCopy.h"
+#include "TempTree.h"
+#include "Win32FileOps.h"
+#include "WorkFolder.h"
+
+namespace {
+
+// Wine shows the Linux root as drive Z:.
+std::string Prepared(const char* name) {
+    std::string path = std::string("Z:") + QUORVANE_RUN_FOLDERS + "/" + name;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+::testing::AssertionResult IsPrepared(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\n\n*** NO FOLDER PREPARED AT " << folder << " ***\n"
+           << "scripts/test.sh prepares it when it runs as root; this test does not pass without it.\n";
+}
+
+// The entries of a folder by name, with the bytes of each file.
+std::map<std::string, std::string> Entries(const TempTree& tree, const std::string& relative) {
+    std::map<std::string, std::string> entries;
+    for (const auto& [path, bytes] : tree.Take()) {
+        if (path.compare(0, relative.size() + 1, relative + "\\") != 0) continue;
+        const std::string name = path.substr(relative.size() + 1);
+        if (name.find('\\') == std::string::npos) entries[name] = bytes.value_or("<folder>");
+    }
+    return entries;
+}
+
+std::string RunName(int number) { return kWorkFolderName + std::to_string(number); }
+
+class RunFolders : public FilesTest {};
+
+// On a file system that keeps no hidden bit another run's folder is listed
+// as an ordinary folder: a second run started while the first one copies
+// must neither copy from it nor touch it, and a stopped run's folder there
+// is no subfolder either, and goes.
+TEST_F(RunFolders, WhereNoHiddenBitIsKeptARunsFolderIsNoSubfolderOfAnotherRun) {
+    const std::string ramfs = Prepared("ramfs");
+    ASSERT_TRUE(IsPrepared(ramfs));
+    TempTree t(ramfs);
+    t.File("d\\a\\acta.pdf", "pdf a");
+    t.File("d\\b\\acta.pdf", "pdf b");
+    t.File("d\\" + RunName(3) + "\\7.tmp", "fragmento");
+    t.File("d\\" + RunName(3) + "\\" + kHoldName, kHoldMark);
+    const std::string folder = t.Path("d");
+
+    RecordingWindow second(folder, "acta.pdf");
+    struct SecondRun final : CopyObserver {
+        RecordingWindow& window;
+        bool started = false;
+        std::map<std::string, std::string> during;
+        const TempTree& tree;
+        SecondRun(RecordingWindow& w, const TempTree& t) : window(w), tree(t) {}
+        void BeforeCopy(const std::string&, const std::string&) override {}
+        void AfterCopy(const std::string&, const std::string&, const CopyOutcome&) override {
+            if (started) return;
+            started = true;
+            during = Entries(tree, "d");
+            Win32FileOps other;
+            RunCopy(window, other);
+        }
+    } observer(second, t);
+    RecordingWindow first(folder, "acta.pdf");
+    RunCopy(first, fs, &observer);
+
+    ASSERT_TRUE(observer.started);
+    EXPECT_EQ(observer.during.count(RunName(1)), 1u) << "the first run's folder, visible";
+    EXPECT_EQ(observer.during.count(RunName(3)), 0u) << "the stopped run's folder is gone";
+    const std::vector<std::string> lines = {CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
+                                            CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf")};
+    EXPECT_EQ(first.log, lines);
+    EXPECT_EQ(second.log, lines) << "the second run lists no run's folder";
+    EXPECT_EQ(Entries(t, "d"), (std::map<std::string, std::string>{
+                                   {"a", "<folder>"}, {"b", "<folder>"}, {"a.pdf", "pdf a"}, {"b.pdf", "pdf b"}}));
+}
+
+// A folder that takes new entries but no removal: every copy reaches its
+// target by the system's copy, and two runs in a row leave one folder of
+// their own, holding nothing but its mark.
+TEST_F(RunFolders, AFolderThatTakesNoRemovalGetsEveryCopyAndOneFolderOfTheRuns) {
+    const std::string appendOnly = Prepared("append-only");
+    ASSERT_TRUE(IsPrepared(appendOnly));
+    const std::string folder = appendOnly;
+    // The folder itself takes no removal: what the test makes in it stays
+    // there until the test command clears it.
+    TempTree sources;
+    const std::string unique = std::to_string(GetCurrentProcessId());
+    const std::string a = "a" + unique;
+    const std::string b = "b" + unique;
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\" + a).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\" + b).c_str(), nullptr));
+    for (const std::string& name : {a, b}) {
+        HANDLE file = CreateFileA((folder + "\\" + name + "\\acta.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const std::string bytes = "pdf " + name;
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    HANDLE old = CreateFileA((folder + "\\" + a + ".pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(old, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(old, "vieja", 5, &written, nullptr);
+    CloseHandle(old);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        CopyRecorder recorder;
+        RecordingWindow window(folder, "acta.pdf", &recorder);
+        RunCopy(window, fs, &recorder);
+        EXPECT_EQ(window.panels[0], CountsText(2, 0));
+        for (const CopyCall& copy : recorder.Copies()) {
+            EXPECT_EQ(CopyWayOf(copy.way).name, std::string(CopyWayOf(CopyWay::kNoRemoval).name)) << copy.target;
+        }
+        std::vector<std::string> runFolders;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((folder + "\\" + kWorkFolderName + "*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do runFolders.push_back(data.cFileName);
+            while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        ASSERT_EQ(runFolders.size(), 1u) << "one folder of the runs";
+        std::vector<std::string> inside;
+        find = FindFirstFileA((folder + "\\" + runFolders.front() + "\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do inside.push_back(data.cFileName);
+            while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        std::sort(inside.begin(), inside.end());
+        EXPECT_EQ(inside, (std::vector<std::string>{".", "..", kHoldName})) << "no temporary";
+    }
+    for (const std::string& name : {a, b}) {
+        HANDLE file = CreateFileA((folder + "\\" + name + ".pdf").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        char buffer[64];
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+        CloseHandle(file);
+        EXPECT_EQ(std::string(buffer, read), "pdf " + name);
+    }
+}
+
+// Wine lists no symbolic link that leads to a file not made yet; a rename
+// onto its name would replace the link. The link stays, and the file it
+// leads to gets the copy, as the system's own copy through a link makes it.
+TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
+    tree.File("d\\2023\\acta.pdf", "pdf 2023");
+    tree.Folder("fuera");
+    ASSERT_TRUE(tree.RunLinux("ln", "-s ../fuera/falta.pdf", "d\\2023.pdf", [&] {
+        HANDLE probe = CreateFileA(tree.Path("d\\2023.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+        CloseHandle(probe);
+        DeleteFileA(tree.Path("d\\2023.pdf").c_str());
+        return false;
+    }));
+    CopyRecorder recorder;
+    RecordingWindow window(tree.Path("d"), "acta.pdf", &recorder);
+    RunCopy(window, fs, &recorder);
+
+    ASSERT_EQ(recorder.Copies().size(), 1u);
+    EXPECT_EQ(CopyWayOf(recorder.Copies().front().way).name, std::string(CopyWayOf(CopyWay::kLinkToNothing).name));
+    EXPECT_EQ(window.panels[0], CountsText(1, 0));
+    EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
+    EXPECT_EQ(tree.Read("d\\2023.pdf"), std::optional<std::string>("pdf 2023")) << "read through the link";
+    // Still a link: removing its name leaves the file it leads to.
+    ASSERT_TRUE(DeleteFileA(tree.Path("d\\2023.pdf").c_str()));
+    EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
+}
+
+}  // namespace

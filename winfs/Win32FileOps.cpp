@@ -269,13 +269,17 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
     if (!RunsUnderWine()) return Move(from, to, 0);
     // Wine takes a symbolic link that leads to no file yet for no entry,
     // and its rename would replace the link. Making the name first finds
-    // every entry, that link too (80); the rename then replaces only the
-    // empty file made for it.
+    // every entry, that link too; the rename then replaces only the empty
+    // file made for it.
     std::wstring wideTo;
     if (!WidePath(to, wideTo)) return ERROR_INVALID_NAME;
     const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
-    if (made == INVALID_HANDLE_VALUE) return LastFailure();
+    if (made == INVALID_HANDLE_VALUE) {
+        // A taken name, as the plain rename answers it.
+        const std::uint32_t code = LastFailure();
+        return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
+    }
     CloseHandle(made);
     const std::uint32_t moved = MoveReplacing(from, to, 0);
     if (moved != 0) DeleteFileW(wideTo.c_str());

@@ -40,8 +40,8 @@ TEST(RealTree, EachTargetIsCopiedTheWayThatKeepsWhatItIs) {
     // The leftovers are hidden, as a run makes its folder, so the listing
     // does not take them for subfolders.
     for (const int number : {1, 2, 3}) {
-        const std::string leftover = "\\" + std::string(kWorkFolderName) + std::to_string(number);
-        const DWORD attributes = GetFileAttributesA((d + leftover).c_str());
+        const std::string leftover = d + "\\" + kWorkFolderName + std::to_string(number);
+        const DWORD attributes = GetFileAttributesA(leftover.c_str());
         ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << leftover;
         EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << leftover;
     }

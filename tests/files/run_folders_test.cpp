@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CopyRun.h"
+#include "Paths.h"
 #include "RecordingWindow.h"
 #include "RunHelpers.h"
 #include "TargetCopy.h"
@@ -64,6 +65,8 @@ TEST_F(RunFolders, WhereNoHiddenBitIsKeptARunsFolderIsNoSubfolderOfAnotherRun) {
     const std::string ramfs = Prepared("ramfs");
     ASSERT_TRUE(IsPrepared(ramfs));
     TempTree t(ramfs);
+    for (const std::string& folder : std::vector<std::string>{"d", "d\\a", "d\\b", "d\\" + RunName(3)})
+        t.Folder(folder);
     t.File("d\\a\\acta.pdf", "pdf a");
     t.File("d\\b\\acta.pdf", "pdf b");
     t.File("d\\" + RunName(3) + "\\7.tmp", "fragmento");
@@ -174,6 +177,8 @@ TEST_F(RunFolders, AFolderThatTakesNoRemovalGetsEveryCopyAndOneFolderOfTheRuns) 
 // onto its name would replace the link. The link stays, and the file it
 // leads to gets the copy, as the system's own copy through a link makes it.
 TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
+    tree.Folder("d");
+    tree.Folder("d\\2023");
     tree.File("d\\2023\\acta.pdf", "pdf 2023");
     tree.Folder("fuera");
     ASSERT_TRUE(tree.RunLinux("ln", "-s ../fuera/falta.pdf", "d\\2023.pdf", [&] {
@@ -192,9 +197,12 @@ TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
     EXPECT_EQ(window.panels[0], CountsText(1, 0));
     EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
     EXPECT_EQ(tree.Read("d\\2023.pdf"), std::optional<std::string>("pdf 2023")) << "read through the link";
-    // Still a link: removing its name leaves the file it leads to.
-    ASSERT_TRUE(DeleteFileA(tree.Path("d\\2023.pdf").c_str()));
-    EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
+    // Still a link: the name leads to the file elsewhere.
+    FileIdentity identity;
+    ASSERT_TRUE(fs.Identify(ExtendedLength(tree.Path("d\\2023.pdf")), identity));
+    const std::string leadsTo = "\\fuera\\falta.pdf";
+    ASSERT_GE(identity.finalPath.size(), leadsTo.size());
+    EXPECT_EQ(identity.finalPath.substr(identity.finalPath.size() - leadsTo.size()), leadsTo);
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ TEST_F(MemFs, ResolvesDrivesAndSharesLikeGetFullPathName) {
         {"D:", "D:\\Fotos"},
         {"D:x", "D:\\Fotos\\x"},
         {"E:x", "E:\\x"},
-        {"\\\\srv\\share", "\\\\srv\\share"},
-        {"\\\\srv\\share\\", "\\\\srv\\share\\"},
+        // Share roots with and without their backslash: the shared contract.
         {"\\\\srv\\share\\s\\..\\..", "\\\\srv\\share"},
         {"\\\\srv", ""},
     };

@@ -2,21 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "BuildPath.h"
+
 #ifndef QUORVANE_EXE
 #error "QUORVANE_EXE must name the built Quorvane.exe"
 #endif
 
 namespace e2e {
 
-std::string QuorvaneExePath() {
-    std::string path = QUORVANE_EXE;
-    // A Unix path from a cross build reaches Windows programs under Wine
-    // through the drive that maps the Unix root.
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
+std::string QuorvaneExePath() { return WindowsBuildPath(QUORVANE_EXE); }
 
 QuorvaneProcess::QuorvaneProcess() {
     driver::SetFailureReporter([](const std::string& what) { ADD_FAILURE() << what; });

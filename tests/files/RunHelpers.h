@@ -8,18 +8,22 @@
 #include "FilesTest.h"
 #include "RecordingWindow.h"
 #include "CopyRun.h"
+#include "RunTexts.h"
 
+// The log lines and the counts as the run writes them (RunTexts.h).
 inline std::string CopiedLine(const std::string& source, const std::string& target) {
-    return "Copiado: " + source + " -> " + target;
+    std::string line;
+    runtext::CopiedLine(line, source, target);
+    return line;
 }
 
 inline std::string ErrorLine(const std::string& source, const std::string& target, const std::string& text) {
-    return "Error: " + source + " -> " + target + "<--> " + text;
+    std::string line;
+    runtext::ErrorLine(line, source, target, text);
+    return line;
 }
 
-inline std::string CountsText(int copied, int failed) {
-    return "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed);
-}
+inline std::string CountsText(int copied, int failed) { return runtext::Counts(copied, failed); }
 
 class CopyRunFilesTest : public FilesTest {
 protected:

@@ -23,12 +23,6 @@ using Lines = std::vector<std::string>;
 class HostileInputTest : public CopyRunFilesTest {};
 
 TEST_F(HostileInputTest, AwkwardNames) {
-    // The longest subfolder name whose source path stays within 259
-    // characters, and one that takes it beyond 260.
-    const std::string limit = "limite";
-    const std::size_t fits = 259 - (tree.Path(limit).size() + 1) - 1 - std::string("acta.pdf").size();
-    const std::string justFits = std::string(fits, 'm');
-    const std::string tooLong = std::string(fits + 3, 'n');
     const std::string name240 = std::string(236, 'l') + "\xF1"
                                                         "abc";
     const std::string file240 = std::string(236, 'f') + ".pdf";
@@ -104,17 +98,7 @@ TEST_F(HostileInputTest, AwkwardNames) {
          {"a\\" + file240, "b\\" + file240},
          // Extended-length paths have no 260-character limit.
          {{"a", "a.pdf", nullptr, "", ""}, {"b", "b.pdf", nullptr, "", ""}}},
-        {"source paths just within and beyond the path limit",
-         limit,
-         {justFits, tooLong, "z"},
-         "acta.pdf",
-         {justFits + "\\acta.pdf", tooLong + "\\acta.pdf", "z\\acta.pdf"},
-         {{justFits, justFits + ".pdf", nullptr, "", ""},
-          // Extended-length paths have no 260-character limit.
-          {tooLong, tooLong + ".pdf", nullptr, "", ""},
-          {"z", "z.pdf", nullptr, "", ""}}},
     };
-    ASSERT_EQ(tree.Path(limit + "\\" + justFits + "\\acta.pdf").size(), 259u);
     for (const NameCase& row : rows) {
         if (HasFatalFailure()) break;
         CheckNameCase(tree, fs, row);

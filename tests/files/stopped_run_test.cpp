@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPath.h"
 #include "FilesTest.h"
 #include "WorkFolder.h"
 
@@ -18,16 +19,6 @@ namespace {
 
 // The source: large enough that its copy lasts long enough to be caught.
 constexpr std::int64_t kSourceBytes = 400LL * 1024 * 1024;
-
-std::string ChildPath() {
-    std::string path = QUORVANE_STOPPED_RUN_CHILD;
-    // A Unix path from a cross build reaches Windows programs under Wine
-    // through the drive that maps the Unix root.
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 // The run's folders (and leftovers) in `folder`, by name.
 std::vector<std::string> WorkFolders(const std::string& folder) {
@@ -63,7 +54,11 @@ class StoppedRunTest : public FilesTest {
 protected:
     PROCESS_INFORMATION Start() {
         std::string command;
-        command.append(1, '"').append(ChildPath()).append("\" \"").append(tree.Path("d")).append("\" acta.pdf");
+        command.append(1, '"')
+            .append(WindowsBuildPath(QUORVANE_STOPPED_RUN_CHILD))
+            .append("\" \"")
+            .append(tree.Path("d"))
+            .append("\" acta.pdf");
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};

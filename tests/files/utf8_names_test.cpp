@@ -49,7 +49,9 @@ TEST_F(Utf8Names, PathsBeyond260CharactersAreCopiedLikeAnyOther) {
     const std::size_t fits = 259 - (folderChars + 1) - 1 - std::string("acta.pdf").size();
     const std::string justFits = std::string(fits, 'm');
     const std::string tooLong = std::string(fits + 3, 'n');
-    ASSERT_GT(tree.Path(limit + "\\" + justFits + "\\acta.pdf").size(), 300u);
+    const std::string fitting = tree.Path(limit + "\\" + justFits + "\\acta.pdf");
+    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, fitting.data(), static_cast<int>(fitting.size()), nullptr, 0), 259);
+    ASSERT_GT(fitting.size(), 300u);
     const NameCase row = {"source paths just within and beyond 260 characters",
                           limit,
                           {justFits, tooLong, "z"},

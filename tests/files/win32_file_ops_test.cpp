@@ -30,23 +30,15 @@ TEST_F(Win32FileOpsTest, CopyReplacingRefusesAReadOnlyTarget) {
 
 TEST(Win32CompareNoCase, OrdersAsTheUsersLocale) {
     Win32FileOps fs;
-    // Each row: a sorts before b; a row with equal set compares equal. What
-    // the in-memory model's byte order does not share: "_" before digits,
-    // accents weighing less than letters.
-    const struct {
-        const char* a;
-        const char* b;
-        bool equal;
-    } rows[] = {
+    // What the in-memory model's byte order does not share: "_" before
+    // digits, accents weighing less than letters.
+    const OrderRow rows[] = {
         {"_", "0", false},
         {"ano", "a\xF1o", false},
         {"a\xF1o", "anp", false},
         {"A\xD1O", "a\xF1o", true},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
-        ExpectOrder(fs, row.a, row.b, row.equal);
-    }
+    for (const OrderRow& row : rows) ExpectOrder(fs, row);
 }
 
 TEST(Win32CompareNoCase, AComparisonTheSystemRefusesReadsAsTheByteOrder) {
@@ -56,15 +48,9 @@ TEST(Win32CompareNoCase, AComparisonTheSystemRefusesReadsAsTheByteOrder) {
     ASSERT_EQ(CompareStringA(0x7FFF0000, NORM_IGNORECASE, "a", 1, "b", 1), 0) << "the locale is known after all";
     std::string key;
     EXPECT_FALSE(fs.SortKey("a", key)) << "so the listing compares instead";
-    const struct {
-        const char* a;
-        const char* b;
-        bool equal;
-    } rows[] = {{"B", "a", false}, {"a", "b", false}, {"abc", "abd", false}, {"x", "x", true}, {"ab", "abc", false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
-        ExpectOrder(fs, row.a, row.b, row.equal);
-    }
+    const OrderRow rows[] = {
+        {"B", "a", false}, {"a", "b", false}, {"abc", "abd", false}, {"x", "x", true}, {"ab", "abc", false}};
+    for (const OrderRow& row : rows) ExpectOrder(fs, row);
 }
 
 }  // namespace

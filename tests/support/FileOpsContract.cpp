@@ -14,13 +14,14 @@
 #include "RunTexts.h"
 #include "SystemPaths.h"
 
-void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal) {
-    if (equal) {
-        EXPECT_EQ(fs.CompareNoCase(a, b), 0);
-        EXPECT_EQ(fs.CompareNoCase(b, a), 0);
+void ExpectOrder(FileOps& fs, const OrderRow& row) {
+    SCOPED_TRACE(row.Name());
+    if (row.equal) {
+        EXPECT_EQ(fs.CompareNoCase(row.a, row.b), 0);
+        EXPECT_EQ(fs.CompareNoCase(row.b, row.a), 0);
     } else {
-        EXPECT_LT(fs.CompareNoCase(a, b), 0);
-        EXPECT_GT(fs.CompareNoCase(b, a), 0);
+        EXPECT_LT(fs.CompareNoCase(row.a, row.b), 0);
+        EXPECT_GT(fs.CompareNoCase(row.b, row.a), 0);
     }
 }
 
@@ -678,19 +679,14 @@ TEST_P(FileOpsContract, GivesTheSystemsErrorTextAndNothingForAnUnknownCode) {
 }
 
 TEST_P(FileOpsContract, ComparesIgnoringCaseAndTheSortKeysAgree) {
-    // Each row: a sorts before b; a row with equal set compares equal.
-    const struct {
-        const char* a;
-        const char* b;
-        bool equal;
-    } rows[] = {
+    const OrderRow rows[] = {
         {"alfa", "Beta", false}, {"Beta", "gamma", false}, {"ALFA", "alfa", true},
         {"10", "9", false},      {"9", "alfa", false},     {" ", "_", false},
         {"abc", "abcd", false},  {"", "a", false},         {"ALFA", "alfa2", false},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
-        ExpectOrder(Fs(), row.a, row.b, row.equal);
+    for (const OrderRow& row : rows) {
+        ExpectOrder(Fs(), row);
+        SCOPED_TRACE(row.Name());
         std::string keyA;
         std::string keyB;
         ASSERT_TRUE(Fs().SortKey(row.a, keyA));

@@ -10,12 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "ContractTree.h"
 
-// a sorts before b in fs.CompareNoCase, both ways round; or, with `equal`,
-// the two compare equal.
-void ExpectOrder(FileOps& fs, const std::string& a, const std::string& b, bool equal);
+// Two names in the order of fs.CompareNoCase: a sorts before b, both ways
+// round; or, with `equal`, the two compare equal.
+struct OrderRow {
+    const char* a;
+    const char* b;
+    bool equal;
+    std::string Name() const { return std::string(a) + " | " + b; }
+};
+// Names the row in its failures.
+void ExpectOrder(FileOps& fs, const OrderRow& row);
 
 class FileOpsContract : public ::testing::TestWithParam<ContractTreeFactory> {
 protected:

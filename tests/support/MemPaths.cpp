@@ -1,14 +1,16 @@
 #include "MemPaths.h"
 
 #include "AsciiText.h"
-#include "Paths.h"
 
 namespace mempath {
 
-std::size_t NextSeparator(const std::string& text, std::size_t from, const CodePage& codePage) {
-    return NextDelimiter(text, from, "\\/", codePage);
-}
+namespace {
 
+// The separators of an ordinary path, as typed.
+constexpr std::string_view kSeparators = "\\/";
+
+// The current directory of drive `letter`: the current one when it is on
+// that drive, else the one it had last, else its root.
 Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) {
     if (!current.IsShare() && ascii::Upper(current.root[0]) == ascii::Upper(letter)) return current;
     const auto found = drives.find(ascii::Upper(letter));
@@ -18,44 +20,29 @@ Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives) 
     return root;
 }
 
-namespace {
-
-bool StartsWith(const std::string& text, std::string_view start) { return text.compare(0, start.size(), start) == 0; }
-
-// An extended-length path, taken as it stands: only backslashes separate,
-// and every name is a name, dots and blanks included.
+// An extended-length path, taken as it stands: its root as the program
+// reads one, then names that only backslashes separate, dots and blanks
+// included.
 std::optional<Path> ResolveExtended(const std::string& text, const CodePage& codePage) {
+    std::size_t rootLength = RootLength(text, codePage);
+    // A drive root may lack its backslash here ("\\?\C:"), as a share root may.
+    if (rootLength == 0 && RootLength(text + '\\', codePage) == text.size() + 1) rootLength = text.size();
+    if (rootLength == 0) return std::nullopt;
     Path path;
     path.extended = true;
-    std::size_t at = 0;
-    if (StartsWith(text, kExtendedSharePrefix)) {
-        const std::size_t server = NextDelimiter(text, kExtendedSharePrefix.size(), "\\", codePage);
-        if (server == std::string::npos) return std::nullopt;
-        std::size_t share = NextDelimiter(text, server + 1, "\\", codePage);
-        if (share == std::string::npos) share = text.size();
-        path.root = "\\\\" + text.substr(kExtendedSharePrefix.size(), share - (kExtendedSharePrefix.size()));
-        at = share;
-    } else {
-        const std::string rest = text.substr(kExtendedPrefix.size());
-        if (rest.size() < 2 || !ascii::IsLetter(rest[0]) || rest[1] != ':') return std::nullopt;
-        path.root = rest.substr(0, 2);
-        at = kExtendedPrefix.size() + 2;
-    }
-    while (at < text.size()) {
-        ++at;  // the backslash
-        std::size_t end = at;
-        while (end < text.size() && text[end] != '\\') {
-            if (codePage.IsLeadByte(static_cast<unsigned char>(text[end]))) ++end;
-            ++end;
-        }
-        if (end >= text.size()) end = text.size();
-        if (end == at && end == text.size()) {
-            path.trailingBackslash = true;
-            break;
-        }
+    path.codePage = codePage;
+    // The root as the ordinary form names it: "C:" or "\\server\share".
+    const std::string root = WithoutOneBackslash(text.substr(0, rootLength), codePage);
+    path.root = text.starts_with(kExtendedSharePrefix) ? "\\\\" + root.substr(kExtendedSharePrefix.size())
+                                                       : root.substr(kExtendedPrefix.size());
+    path.trailingBackslash = rootLength == text.size() && root.size() < rootLength;
+    for (std::size_t at = rootLength; at < text.size();) {
+        std::size_t end = NextDelimiter(text, at, "\\", codePage);
         if (end == at) return std::nullopt;  // an empty name
+        if (end == std::string::npos) end = text.size();
         path.names.push_back(text.substr(at, end - at));
-        at = end;
+        path.trailingBackslash = end + 1 == text.size();
+        at = end + 1;
     }
     return path;
 }
@@ -64,15 +51,19 @@ std::optional<Path> ResolveExtended(const std::string& text, const CodePage& cod
 
 std::optional<Path> Resolve(const std::string& text, const Base& base) {
     if (text.empty()) return std::nullopt;
-    if (StartsWith(text, kExtendedPrefix)) return ResolveExtended(text, base.codePage);
+    if (text.starts_with(kExtendedPrefix)) return ResolveExtended(text, base.codePage);
     const CodePage& codePage = base.codePage;
     Path path;
+    // A typed text: slashes separate as backslashes do, which the program
+    // leaves to the system (RootLength reads the system's full paths).
     std::size_t rest = 0;  // where the names below the base start
-    const auto isSeparator = [&](std::size_t i) { return i < text.size() && (text[i] == '\\' || text[i] == '/'); };
+    const auto isSeparator = [&](std::size_t i) {
+        return i < text.size() && kSeparators.find(text[i]) != std::string_view::npos;
+    };
     if (isSeparator(0) && isSeparator(1)) {
-        const std::size_t server = NextSeparator(text, 2, codePage);
+        const std::size_t server = NextDelimiter(text, 2, kSeparators, codePage);
         if (server == std::string::npos || server == 2) return std::nullopt;
-        std::size_t share = NextSeparator(text, server + 1, codePage);
+        std::size_t share = NextDelimiter(text, server + 1, kSeparators, codePage);
         if (share == server + 1) return std::nullopt;
         if (share == std::string::npos) share = text.size();
         path.root = "\\\\" + text.substr(2, server - 2) + "\\" + text.substr(server + 1, share - server - 1);
@@ -95,13 +86,14 @@ std::optional<Path> Resolve(const std::string& text, const Base& base) {
     path.names.resize(read.kept);
     path.names.insert(path.names.end(), read.names.begin(), read.names.end());
     path.trailingBackslash = read.trailingSeparator;
+    path.codePage = codePage;
     return path;
 }
 
 std::optional<Path> ResolveFull(const std::string& text, const Base& base) {
-    if (!StartsWith(text, kExtendedPrefix)) return Resolve(text, base);
+    if (!text.starts_with(kExtendedPrefix)) return Resolve(text, base);
     std::string ordinary;
-    if (StartsWith(text, kExtendedSharePrefix)) {
+    if (text.starts_with(kExtendedSharePrefix)) {
         ordinary.assign("\\\\").append(text, kExtendedSharePrefix.size(), std::string::npos);
     } else {
         ordinary.assign(text, kExtendedPrefix.size(), std::string::npos);
@@ -113,7 +105,7 @@ std::optional<Path> ResolveFull(const std::string& text, const Base& base) {
 }
 
 bool IsDevice(const std::string& text, const Base& base) {
-    if (StartsWith(text, kExtendedPrefix) || StartsWith(text, kDevicePrefix)) return false;
+    if (IsExtendedOrDevice(text)) return false;
     const std::optional<Path> path = Resolve(text, base);
     if (!path || path->names.empty() || path->trailingBackslash) return false;
     // The device is the name before its extension, without blanks or a
@@ -143,18 +135,12 @@ std::string Format(const Path& path, bool rootBackslash) {
 }
 
 std::string Key(const Path& path) {
-    std::string key = ascii::LowerAll(path.root);
+    std::string key = ascii::LowerAll(path.root, path.codePage);
     for (const std::string& name : path.names) {
         key += '\\';
-        key += ascii::LowerAll(name);
+        key += ascii::LowerAll(name, path.codePage);
     }
     return key;
-}
-
-bool IsAbsolute(const std::string& text) {
-    const bool fromRoot = text.size() >= 3 && ascii::IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
-    const bool share = text.size() >= 2 && text[0] == '\\' && text[1] == '\\';
-    return fromRoot || share;
 }
 
 bool Matches(const std::string& name, const std::string& pattern) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "Paths.h"
 
 namespace mempath {
 
@@ -33,6 +34,8 @@ struct Path {
     bool trailingBackslash = false;
     // Named in the extended-length form (\\?\C:\..., \\?\UNC\...).
     bool extended = false;
+    // The code page the names were read in, which Key folds them by.
+    CodePage codePage;
     bool IsShare() const { return root.size() > 2 && root[0] == '\\'; }
 };
 
@@ -45,13 +48,6 @@ struct Base {
     const DriveFolders& drives;
     const CodePage& codePage;
 };
-
-// The index of the first separator at or after `from`, or npos.
-std::size_t NextSeparator(const std::string& text, std::size_t from, const CodePage& codePage);
-
-// The current directory of drive `letter`: the current one when it is on
-// that drive, else the one it had last, else its root.
-Path DriveCurrent(char letter, const Path& current, const DriveFolders& drives);
 
 // The path `text` names; nothing for an empty text or a share path without
 // server or share name.
@@ -72,11 +68,12 @@ bool IsDevice(const std::string& text, const Base& base);
 // root only when `rootBackslash` (the current directory) or the text had one.
 std::string Format(const Path& path, bool rootBackslash);
 
-// Equal for paths that name the same entry: letter case ignored.
+// Equal for paths that name the same entry: letter case ignored as the
+// look-up of a name ignores it, never inside a double-byte character.
 std::string Key(const Path& path);
 
 // Whether the text starts at a drive root ("C:\") or is a share ("\\").
-bool IsAbsolute(const std::string& text);
+inline bool IsAbsolute(const std::string& text) { return IsFromDriveRoot(text) || IsShare(text); }
 
 // "*" and "?" as FindFirstFile takes them, letter case ignored; "*.*"
 // matches every name.

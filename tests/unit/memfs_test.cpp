@@ -51,8 +51,7 @@ TEST_F(MemFs, ResolvesDrivesAndSharesLikeGetFullPathName) {
         {"D:", "D:\\Fotos"},
         {"D:x", "D:\\Fotos\\x"},
         {"E:x", "E:\\x"},
-        {"\\\\srv\\share", "\\\\srv\\share"},
-        {"\\\\srv\\share\\", "\\\\srv\\share\\"},
+        // Share roots with and without their backslash: the shared contract.
         {"\\\\srv\\share\\s\\..\\..", "\\\\srv\\share"},
         {"\\\\srv", ""},
     };
@@ -257,23 +256,6 @@ TEST_F(MemFs, AFileHeldByAnotherProgramIsMadeWhenMissing) {
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
 }
 
-TEST_F(MemFs, TextsAndLeadBytesAsSetUp) {
-    EXPECT_EQ(fs.ErrorText(1224), "");
-    fs.SetErrorText(1224, "Otro.\r\n");
-    EXPECT_EQ(fs.ErrorText(1224), "Otro.\r\n");
-    std::string key = "stale";
-    EXPECT_FALSE(fs.SortKey("alfa", key)) << "no keys until asked for";
-    EXPECT_EQ(key, "");
-    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x83));
-    fs.UseCodePage932();
-    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x83));
-    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0xFC));
-    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0xA0));
-    EXPECT_FALSE(fs.LeadBytes().IsLeadByte('\\'));
-    EXPECT_TRUE(fs.LeadBytes().IsLeadByte(0x81));
-    EXPECT_FALSE(fs.LeadBytes().IsLeadByte(0x80));
-}
-
 TEST(MemFsDoubleByte, LetterCaseIsNeverFoldedInsideACharacter) {
     for (const DoubleByteCaseRow& row : DoubleByteCaseRows()) {
         SCOPED_TRACE(row.what);
@@ -289,6 +271,42 @@ TEST(MemFsDoubleByte, LetterCaseIsNeverFoldedInsideACharacter) {
         if (!row.same) expected.push_back(row.b);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
+        // A failure set up for one of them befalls the other only when the
+        // two are one name.
+        fs.AddFile("C:\\s.pdf", "s");
+        fs.FailCopiesTo("C:\\t\\" + row.a + ".pdf", 5);
+        EXPECT_EQ(fs.CopyReplacing("C:\\s.pdf", "C:\\t\\" + row.b + ".pdf"), row.same ? 5u : 0u);
+    }
+}
+
+TEST(MemFsDoubleByte, ABackslashAfterALeadByteIsTheSecondByteOfACharacter) {
+    // The lead bytes of code page 932 are 0x81-0x9F and 0xE0-0xFC; after any
+    // other byte a backslash separates, in an ordinary path as in an
+    // extended-length one.
+    const struct {
+        unsigned char byte;
+        bool lead;
+    } rows[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+                {0xDF, false}, {0xE0, true}, {0xFC, true}, {0xFD, false}};
+    for (const auto& row : rows) {
+        const std::string b(1, static_cast<char>(row.byte));
+        SCOPED_TRACE(static_cast<int>(row.byte));
+        MemFileSystem fs;
+        fs.UseCodePage932();
+        fs.AddFile("C:\\t\\" + b + "\\f.txt", "f");
+        std::vector<DirEntry> entries;
+        ASSERT_TRUE(fs.ListEntries("\\\\?\\C:\\t\\*", entries));
+        std::map<std::string, bool> listed;  // name: a folder
+        for (const DirEntry& entry : entries) {
+            if (entry.name != "." && entry.name != "..")
+                listed[entry.name] = (entry.attributes & attr::kDirectory) != 0;
+        }
+        const std::map<std::string, bool> expected = row.lead ? std::map<std::string, bool>{{b + "\\f.txt", false}}
+                                                              : std::map<std::string, bool>{{b, true}};
+        EXPECT_EQ(listed, expected);
+        // The extended-length path of the file reads its names alike.
+        EXPECT_EQ(fs.CopyToNewFile("\\\\?\\C:\\t\\" + b + "\\f.txt", "C:\\copia.txt"), 0u);
+        EXPECT_EQ(fs.Contents("C:\\copia.txt"), "f");
     }
 }
 

@@ -79,11 +79,16 @@ protected:
             seen = LargestTemporary(tree.Path("d"));
             if (seen > 4 * 1024 * 1024) break;
         }
+        DWORD ended = STILL_ACTIVE;
+        GetExitCodeProcess(process.hProcess, &ended);
         TerminateProcess(process.hProcess, 9);
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hProcess);
         const std::int64_t left = LargestTemporary(tree.Path("d"));
-        EXPECT_GT(seen, 4 * 1024 * 1024) << "the temporary was never seen growing";
+        EXPECT_GT(seen, 4 * 1024 * 1024) << "the temporary was never seen growing"
+                                         << (ended == STILL_ACTIVE
+                                                 ? std::string()
+                                                 : "; the run ended by itself with " + std::to_string(ended));
         EXPECT_LT(left, kSourceBytes) << "the copy was whole before the run was stopped";
         return seen > 4 * 1024 * 1024 && left < kSourceBytes;
     }

@@ -360,6 +360,30 @@ std::uint32_t Win32FileOps::ReadMark(const std::string& path, std::string& bytes
     return code;
 }
 
+namespace {
+
+// The path of an open file, links followed, as the system names it: as
+// opened, for the normalized one costs a share a round trip per name on the
+// path, and the link check compares names ignoring letter case anyway.
+// Wine's GetFinalPathNameByHandleW answers 234 past MAX_PATH, whatever the
+// buffer; its name information holds the same path without the volume.
+std::wstring FinalPath(HANDLE file, const std::wstring& opened) {
+    std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
+        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_OPENED | VOLUME_NAME_DOS);
+    });
+    if (!final.empty()) return final;
+    std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return {};
+    const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    const std::wstring inVolume(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    if (opened.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\?\\UNC" + inVolume;
+    if (opened.compare(0, 4, L"\\\\?\\") == 0 && opened.size() > 5 && opened[5] == L':')
+        return opened.substr(0, 6) + inVolume;
+    return {};
+}
+
+}  // namespace
+
 bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     std::wstring wide;
     if (!WidePath(path, wide)) return false;
@@ -374,12 +398,7 @@ bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     // Wine a round trip to its mount manager.
     FILE_STANDARD_INFO information;
     const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &information, sizeof information) != FALSE;
-    // The name as opened, links followed: the normalized one costs a share
-    // a round trip per name on the path, and the link check compares
-    // names ignoring letter case anyway.
-    const std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
-        return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_OPENED | VOLUME_NAME_DOS);
-    });
+    const std::wstring final = FinalPath(file, wide);
     const bool secured = SecurityBytes(file, identity.security);
     FILETIME created{};
     identity.created = GetFileTime(file, &created, nullptr, nullptr)

@@ -16,6 +16,7 @@
 #include "ContractTree.h"
 #include "AnsiText.h"
 #include "TempTree.h"
+#include "Paths.h"
 #include "SystemPaths.h"
 #include "Win32FileOps.h"
 
@@ -25,6 +26,8 @@
 class Win32ContractTree final : public ContractTree {
 public:
     Win32ContractTree() : start_(CurrentDirectory()) {}
+    // The tree in `parent` (a share, say) instead of the temp folder.
+    explicit Win32ContractTree(const std::string& parent) : tree_(parent), start_(CurrentDirectory()) {}
     ~Win32ContractTree() override {
         for (HANDLE held : held_) CloseHandle(held);
         for (const auto& [relative, security] : unwritable_) {
@@ -154,7 +157,10 @@ private:
     // The folders on the way are made as the in-memory file system makes them,
     // each name exactly as given.
     void MakeParents(const std::string& relative) {
-        for (std::size_t at = relative.find('\\'); at != std::string::npos; at = relative.find('\\', at + 1)) {
+        // A trail byte equal to a backslash separates no folders.
+        const CodePage codePage = fs_.LeadBytes();
+        for (std::size_t at = NextDelimiter(relative, 0, "\\", codePage); at != std::string::npos;
+             at = NextDelimiter(relative, at + 1, "\\", codePage)) {
             const std::string folder = relative.substr(0, at);
             std::uint32_t attributes = 0;
             if (!fs_.Attributes(ExtendedLength(tree_.Path(folder)), attributes)) tree_.Folder(folder);

@@ -21,7 +21,10 @@ public:
     // The folder the tree lives in: absolute, from a drive root, without a
     // trailing backslash.
     virtual std::string Root() = 0;
-    std::string Path(const std::string& relative) { return Root() + "\\" + relative; }
+    std::string Path(const std::string& relative) { return Root() + "\\" + Placed(relative); }
+    // Where a relative path of the tables stands in this tree: as given,
+    // unless the tree puts its folders elsewhere (FolderFormTree.h).
+    virtual std::string Placed(const std::string& relative) { return relative; }
 
     // Attributes are FILE_ATTRIBUTE_* bits (hidden, system, read-only).
     virtual void Folder(const std::string& relative, std::uint32_t attributes = 0) = 0;

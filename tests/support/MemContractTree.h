@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "ContractTree.h"
+#include "FolderFormTree.h"
 #include "MemFileSystem.h"
 #include "SystemPaths.h"
 
 class MemContractTree final : public ContractTree {
 public:
-    explicit MemContractTree(std::string root) : root_(std::move(root)) {
+    // `doubleByte`: the code page is 932, as on a Japanese system.
+    explicit MemContractTree(std::string root, bool doubleByte = false)
+        : root_(std::move(root)), doubleByte_(doubleByte) {
+        if (doubleByte_) fs_.UseCodePage932();
         fs_.AddFolder(root_ + "\\");
         fs_.UseSortKeys();
     }
@@ -68,16 +72,18 @@ public:
         }
         return files;
     }
-    bool SingleByteCodePage() override { return true; }
+    bool SingleByteCodePage() override { return !doubleByte_; }
 
 private:
     std::string root_;
+    bool doubleByte_;
     MemFileSystem fs_;
 };
 
 // The in-memory file system behind a tree, or null on real files: for the
 // rows that need what only the model can inject.
 inline MemFileSystem* MemOf(ContractTree& tree) {
+    if (auto* form = dynamic_cast<FolderFormTree*>(&tree)) return MemOf(form->Inner());
     auto* mem = dynamic_cast<MemContractTree*>(&tree);
     return mem != nullptr ? &mem->Mem() : nullptr;
 }

@@ -113,34 +113,47 @@ bool FolderReadable(const std::string& path) {
     return true;
 }
 
-// The Linux path of an existing file or folder under Wine; empty elsewhere.
-std::string UnixPath(const std::string& path) {
+// The Linux path (UTF-8) of an existing file or folder under Wine; empty
+// elsewhere.
+std::string UnixPath(const std::wstring& path) {
     using UnixName = char*(CDECL*)(LPCWSTR);
     const auto unixName = reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (unixName == nullptr) return {};
-    char* name = unixName(Wide(path).c_str());
+    char* name = unixName(path.c_str());
     if (name == nullptr) return {};
     std::string result = name;
     HeapFree(GetProcessHeap(), 0, name);
     return result;
 }
 
+std::wstring FromUtf8(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return wide;
+}
+
 // Runs a Linux program on a path through Wine, which starts a Unix program
 // like a Windows one, and waits until `done` holds (the program's handle
-// tells nothing about its end).
+// tells nothing about its end). The path is split and handed over as wide
+// text: in a double-byte code page a trail byte may equal a backslash, and
+// the Linux path is UTF-8 whatever the code page.
 template <typename Done>
 bool RunUnix(const char* program, const std::string& argument, const std::string& path, Done done) {
     // The parent folder is converted: the last name may not exist yet.
-    const std::size_t slash = path.rfind('\\');
-    const std::string parent = UnixPath(path.substr(0, slash));
+    const std::wstring wide = Wide(path);
+    const std::size_t slash = wide.rfind(L'\\');
+    if (slash == std::wstring::npos) return false;
+    const std::string parent = UnixPath(wide.substr(0, slash));
     if (parent.empty()) return false;
-    std::string command = std::string("Z:\\bin\\") + program + " " + argument + " \"" + parent + "/" +
-                          path.substr(slash + 1) + "\"";
-    STARTUPINFOA startup{};
+    std::wstring command = L"Z:\\bin\\" + Wide(program) + L" " + Wide(argument) + L" \"" + FromUtf8(parent) + L"/" +
+                           wide.substr(slash + 1) + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -237,7 +250,7 @@ bool TempTree::LinuxFolder(const std::string& relative) {
 }
 
 bool TempTree::LinuxLink(const std::string& relative, const std::string& target) {
-    const std::string to = UnixPath(target);
+    const std::string to = UnixPath(Wide(target));
     if (to.empty()) return false;
     const std::string path = Path(relative);
     const std::size_t slash = path.rfind('\\');

@@ -50,6 +50,20 @@ std::unique_ptr<ContractTree> MakeMemTree() { return std::make_unique<MemContrac
 INSTANTIATE_TEST_SUITE_P(Memory, CopyRunTable, ::testing::Values(&MakeMemTree));
 INSTANTIATE_TEST_SUITE_P(Memory, CopyWayTable, ::testing::Values(&MakeMemTree));
 
+// The same ways with the listed folder in the forms where its closing
+// backslash or its length matter: on a share, below a path past 260
+// characters, and named with a double-byte character whose second byte is a
+// backslash (code page 932).
+std::unique_ptr<ContractTree> MakeMemShareTree() { return std::make_unique<MemContractTree>("\\\\SRV\\SHARE"); }
+std::unique_ptr<ContractTree> MakeMemLongTree() {
+    return std::make_unique<FolderFormTree>(MakeMemTree(), std::string(250, 'x') + "\\lista");
+}
+std::unique_ptr<ContractTree> MakeMemDoubleByteTree() {
+    return std::make_unique<FolderFormTree>(std::make_unique<MemContractTree>("C:", true), "lista\x83\x5C");
+}
+INSTANTIATE_TEST_SUITE_P(MemoryForms, CopyWayTable,
+                         ::testing::Values(&MakeMemShareTree, &MakeMemLongTree, &MakeMemDoubleByteTree));
+
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {
 protected:

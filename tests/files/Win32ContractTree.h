@@ -61,7 +61,7 @@ public:
     }
     void HoldOpen(const std::string& relative) override {
         // Open for writing, as a live run holds its own file.
-        HANDLE held = CreateFileA(tree_.Path(relative).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        HANDLE held = CreateFileW(Wide(relative).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE) << relative;
         held_.push_back(held);

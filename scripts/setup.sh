@@ -40,6 +40,12 @@ quorvane_setup() {
 
 quorvane_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The program's version, that of project(Quorvane VERSION ...) in the top
+# CMakeLists.txt; empty when it has none.
+quorvane_version() {
+  sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$quorvane_root/CMakeLists.txt"
+}
+
 # quorvane_configure BUILD_DIR [CMAKE_ARG...]: configures this tree in
 # BUILD_DIR with the given arguments, quietly: cmake's output goes to
 # BUILD_DIR/configure.log, which is shown when the configure fails.

@@ -9,7 +9,7 @@ quorvane_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool x11-utils imagemagick
-  fonts-liberation fonts-wqy-microhei
+  fonts-liberation fonts-wqy-microhei fonts-crosextra-carlito
   icoutils osslsigncode openssl python3
   clang libclang-rt-14-dev clang-format
   passwd util-linux

@@ -75,20 +75,37 @@ quorvane_show_dot_files() {
   quorvane_reg "showing names that begin with a dot" add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f
 }
 
-# Every script a folder name may hold, drawn. Windows links Microsoft Sans
-# Serif and the status bar's Tahoma to its CJK fonts; Wine rewrites the
-# links of those faces whenever a program of another code page starts (the
-# program runs in UTF-8), and a link of Liberation Sans, the face they
-# resolve to, gives the log Korean but not Chinese or Japanese. So the faces
-# themselves are drawn in one font that covers Latin, Greek, Cyrillic,
-# Chinese, Japanese and Korean (fonts-wqy-microhei). Emoji stay boxes, as
-# before: a linked emoji font (Symbola) does not reach them.
+# Every script a folder name may hold drawn, and the window's labels whole.
+# The window's own face, Microsoft Sans Serif, is drawn in Carlito (a
+# substitute; fonts-crosextra-carlito), whose Latin letters are no wider
+# than those of Windows' face, so that "Carpeta" fits its label as on
+# Windows (WenQuanYi Micro Hei's, and Liberation Sans', are wider and clip
+# it). Its other scripts come from WenQuanYi Micro Hei (fonts-wqy-microhei:
+# Latin, Greek, Cyrillic, Chinese, Japanese and Korean), reached two ways,
+# as measured here: through a link of Carlito (Korean), and as SimSun, the
+# face Wine falls back to for Chinese and Japanese text. A link of
+# Microsoft Sans Serif itself would not last: Wine rewrites the links of
+# that face and of Tahoma whenever a program of another code page starts
+# (the program runs in UTF-8). The status bar's Tahoma and MS Sans Serif
+# are drawn in WenQuanYi Micro Hei itself. Emoji stay boxes: a linked emoji
+# font (Symbola) does not reach them.
 quorvane_prefix_fonts() {
-  local face
-  for face in 'MS Sans Serif' 'Microsoft Sans Serif' 'Tahoma'; do
-    quorvane_reg "drawing $face in WenQuanYi Micro Hei" add 'HKCU\Software\Wine\Fonts\Replacements' \
-      /v "$face" /d 'WenQuanYi Micro Hei' /f || return 1
+  local face fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+  local replacements='HKCU\Software\Wine\Fonts\Replacements'
+  for face in 'MS Sans Serif' 'Tahoma' 'SimSun'; do
+    quorvane_reg "drawing $face in WenQuanYi Micro Hei" add "$replacements" /v "$face" \
+      /d 'WenQuanYi Micro Hei' /f || return 1
   done
+  # A replacement would win over the substitute: prefixes set up before
+  # had one for Microsoft Sans Serif.
+  if "$quorvane_scripts/wine-run.sh" reg query "$replacements" /v 'Microsoft Sans Serif' >/dev/null 2>&1; then
+    quorvane_reg "removing the replacement of Microsoft Sans Serif" delete "$replacements" \
+      /v 'Microsoft Sans Serif' /f || return 1
+  fi
+  quorvane_reg "drawing Microsoft Sans Serif in Carlito" add "$fonts\FontSubstitutes" \
+    /v 'Microsoft Sans Serif' /d 'Carlito' /f || return 1
+  quorvane_reg "linking Carlito to WenQuanYi Micro Hei" add "$fonts\FontLink\SystemLink" \
+    /v 'Carlito' /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f || return 1
 }
 
 # quorvane_prepare_prefix DIR [LOGPIXELS]

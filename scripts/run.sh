@@ -52,26 +52,27 @@ quorvane_reg "letting Wine manage its windows" add 'HKCU\Software\Wine\X11 Drive
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
 # fails when SECONDS pass first.
 wait_for() {
-  local tenths=$(($1 * 10)) i
+  local end=$((SECONDS + $1))
   shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.1
   done
-  "$@"
 }
 
 # Only the program this script starts is ended, never other programs of
 # the prefix (it may be the user's own): asked to close as a user would
-# (Alt+F4), killed if it does not.
+# (Alt+F4), ended if it does not, killed if that does not end it either.
 pid=""
+gone() { ! kill -0 "$pid" 2>/dev/null; }
 end_program() {
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 0
-  [ -z "${window:-}" ] || xdotool key --window "$window" alt+F4 >/dev/null 2>&1 || true
-  wait_for 10 eval '! kill -0 "$pid" 2>/dev/null' || {
+  [ -n "$pid" ] || return 0
+  gone || [ -z "${window:-}" ] || xdotool key --window "$window" alt+F4 >/dev/null 2>&1 || true
+  if ! wait_for 10 gone; then
     echo "run: Quorvane.exe did not close within 10 s; ending it" >&2
     kill "$pid" 2>/dev/null || true
-  }
+    wait_for 5 gone || kill -KILL "$pid" 2>/dev/null || true
+  fi
   wait "$pid" 2>/dev/null || true
   pid=""
 }

@@ -14,10 +14,11 @@
 #include "Application.h"
 #include "Text.h"
 #include "Win32FileOps.h"
+#include "WebAddress.h"
 
 TformMenuPrincipal* formMenuPrincipal = nullptr;
 
-const char kWebAddress[] = "https://quorvane.example/";
+const char kWebAddress[] = QUORVANE_WEB_ADDRESS;
 
 ShellOpenFunc ShellOpen = ShellExecuteA;
 

@@ -26,13 +26,20 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/setup.sh"
 quorvane_setup
 
+usage() {
+  echo "usage: scripts/release.sh [--build DIR] [--dist DIR]" >&2
+  exit 2
+}
 build="$root/build/release"
 dist="$root/dist"
 while [ $# -gt 0 ]; do
   case "$1" in
-    --build) build=$2; shift 2 ;;
-    --dist) dist=$2; shift 2 ;;
-    *) echo "release: unknown option $1" >&2; exit 2 ;;
+    --build | --dist)
+      [ $# -ge 2 ] && [ -n "$2" ] || { echo "release: $1 needs a folder" >&2; usage; }
+      if [ "$1" = --build ]; then build=$2; else dist=$2; fi
+      shift 2
+      ;;
+    *) echo "release: unknown option $1" >&2; usage ;;
   esac
 done
 
@@ -41,7 +48,7 @@ fail() {
   exit 1
 }
 
-version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+version="$(quorvane_version)"
 [ -n "$version" ] || fail "no version in project(Quorvane VERSION ...) of CMakeLists.txt"
 
 # The version's own section of the changelog: its heading with the release
@@ -61,12 +68,8 @@ copyright="$(grep -m1 '^Copyright ' "$root/LICENSE" || true)"
 grep -qF "VALUE \"LegalCopyright\", \"$copyright\"" "$root/app/res/Quorvane.rc" ||
   fail "the LegalCopyright of app/res/Quorvane.rc is not LICENSE's \"$copyright\""
 
-# The address the window's link line opens.
-web="$(sed -n 's/^const char kWebAddress\[\] = "\(.*\)";$/\1/p' "$root/app/UnidadMenuPrincipal.cpp")"
-[ -n "$web" ] || fail "no kWebAddress in app/UnidadMenuPrincipal.cpp"
-
 quorvane_configure_windows "$build" -DQUORVANE_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target Quorvane >/dev/null
+cmake --build "$build" -j "${QUORVANE_JOBS:-$(nproc)}" --target Quorvane >/dev/null
 mkdir -p "$dist"
 if [ -n "${QUORVANE_SIGN_PFX:-}" ]; then
   [ -f "$QUORVANE_SIGN_PFX" ] || fail "no certificate at QUORVANE_SIGN_PFX=$QUORVANE_SIGN_PFX"
@@ -83,7 +86,7 @@ fi
 (cd "$dist" && sha256sum Quorvane.exe >Quorvane.exe.sha256)
 
 # The zip: the exe as just written (signed if it was), the licence and a
-# LEEME.txt in Spanish. Both texts in UTF-8 with CRLF line ends, LEEME.txt
+# LEEME.txt in Spanish (the configure makes it from scripts/LEEME.txt.in). Both texts in UTF-8 with CRLF line ends, LEEME.txt
 # with a byte-order mark, so that every Notepad (also those before Windows
 # 10's of 2019, which take a text without the mark for the ANSI code page)
 # shows its accents and its lines. Entries in a fixed order, dated at the
@@ -95,7 +98,7 @@ rm -rf "$package" && mkdir -p "$package"
 sed 's/$/\r/' "$root/LICENSE" >"$package/LICENSE"
 {
   printf '\357\273\277'
-  sed -e "s|@VERSION@|$version|g" -e "s|@WEB_ADDRESS@|$web|g" -e 's/$/\r/' "$root/scripts/LEEME.txt.in"
+  sed 's/$/\r/' "$build/LEEME.txt"
 } >"$package/LEEME.txt"
 rm -f "$dist/$zip"
 /usr/bin/python3 - "$dist/$zip" "$date" "$dist/Quorvane.exe" "$package/LICENSE" "$package/LEEME.txt" <<'PYTHON'

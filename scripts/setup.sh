@@ -9,7 +9,7 @@ quorvane_packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xdotool x11-utils imagemagick
-  fonts-liberation fonts-wqy-microhei
+  fonts-liberation fonts-wqy-microhei fonts-crosextra-carlito
   icoutils osslsigncode openssl python3
   clang libclang-rt-14-dev clang-format
   passwd util-linux
@@ -39,6 +39,12 @@ quorvane_setup() {
 }
 
 quorvane_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# The program's version, that of project(Quorvane VERSION ...) in the top
+# CMakeLists.txt; empty when it has none.
+quorvane_version() {
+  sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$quorvane_root/CMakeLists.txt"
+}
 
 # quorvane_configure BUILD_DIR [CMAKE_ARG...]: configures this tree in
 # BUILD_DIR with the given arguments, quietly: cmake's output goes to

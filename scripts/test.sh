@@ -135,6 +135,7 @@ zip_check() {
   local zip=$1 exe=$2
   (cd "$(dirname "$zip")" && sha256sum -c --quiet "$(basename "$zip").sha256") || return 1
   /usr/bin/python3 - "$zip" "$exe" <<'PYTHON'
+import re
 import sys
 import zipfile
 
@@ -148,6 +149,8 @@ with zipfile.ZipFile(zip_path) as archive, open(exe_path, "rb") as exe:
     leeme = archive.read("LEEME.txt")
     if not leeme.startswith(b"\xef\xbb\xbf") or b"\n" in leeme.replace(b"\r\n", b""):
         sys.exit(f"test: LEEME.txt in {zip_path} is not UTF-8 with its mark and CRLF line ends")
+    if re.search(rb"@[A-Z_]+@", leeme):
+        sys.exit(f"test: LEEME.txt in {zip_path} holds a name the configure did not replace")
 PYTHON
 }
 
@@ -163,7 +166,7 @@ copy_tree() {
 }
 release_twice() {
   local version zip first second
-  version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  version="$(quorvane_version)"
   zip="Quorvane-$version-win64.zip"
   first="$repro/first/dist"
   second="$repro/second-build/dist"
@@ -182,7 +185,7 @@ release_twice() {
 # A version whose changelog has no section of its own is not released.
 release_refusal() {
   local tree="$repro/no-section" version log
-  version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  version="$(quorvane_version)"
   copy_tree "$tree" || return 1
   sed -i "/^## \[${version//./\\.}\]/d" "$tree/CHANGELOG.md"
   log="$repro/no-section.log"
@@ -204,7 +207,7 @@ release_refusal() {
 # the zip holds the signed exe.
 release_signed() {
   local sign="$build/signing" version zip
-  version="$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  version="$(quorvane_version)"
   zip="Quorvane-$version-win64.zip"
   rm -rf "$sign" && mkdir -p "$sign/unzipped" || return 1
   if openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Quorvane test signing" \
@@ -236,25 +239,13 @@ if [ -n "${want[release]:-}" ]; then
   check "release (signed)" release_signed
 fi
 
-if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
-  source "$root/scripts/wine-env.sh"
-  QUORVANE_WINE_USER="$(quorvane_wine_user)"
-  export QUORVANE_WINE_USER
-  win="$build/win64"
-  wine_dir="$build/wine"
-  if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -x "$build"; then
-    # The test user cannot reach this checkout (say, under /root): build
-    # the Windows programs where it can.
-    outside="/var/tmp/quorvane-$(printf '%s' "$build" | md5sum | cut -c1-12)"
-    echo "test: $QUORVANE_WINE_USER cannot reach $build; the Windows build goes to $outside"
-    mkdir -p "$outside" && chmod 755 "$outside"
-    win="$outside/win64"
-    wine_dir="$outside/wine"
-  fi
-
-  echo "== Windows build"
-  quorvane_configure_windows "$win" -DQUORVANE_WERROR=ON
+# The Windows build: configured, the test programs named checked against
+# those it has, then built (every program, or only those named).
+windows_build() {
+  quorvane_configure_windows "$win" -DQUORVANE_WERROR=ON || return 1
+  local programs=()
   mapfile -t programs < <(ctest --test-dir "$win" -N | sed -n 's/^ *Test *#[0-9]*: *\([^ ]*\).*/\1/p')
+  local name
   for name in "${windows_tests[@]}"; do
     case " ${programs[*]} " in
       *" $name "*) ;;
@@ -276,63 +267,112 @@ if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
   else
     cmake --build "$win" -j "$jobs" --target "${windows_tests[@]}"
   fi
+}
 
-  # The full-disk test's small file system, mounted (as root) for that one
-  # program and unmounted after it, also when the test command stops early.
+# The full-disk test's small file system, mounted (as root) for that one
+# program and unmounted after it, also when the test command stops early.
+unmount_full_disk() {
+  if mountpoint -q "$full_disk"; then umount "$full_disk"; fi
+}
+full_disk_test() {
+  mkdir -p "$full_disk"
+  unmount_full_disk
+  mount -t tmpfs -o size=1m tmpfs "$full_disk" || return 1
+  [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$full_disk"
+  chmod 700 "$full_disk"
+  local ok=0 log="$win/full-disk.log"
+  ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' >"$log" 2>&1 || ok=1
+  cat "$log"
+  if [ "$ok" = 1 ] && ! grep -q 'Running main()' "$log"; then
+    # The program printed nothing at all: it never started (seen once
+    # under load, in 0.03 s). Started once more; a test that ran and
+    # failed is never run again.
+    echo "test: files_full_disk_tests did not start; starting it once more"
+    ok=0
+    ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' || ok=1
+  fi
+  unmount_full_disk
+  return "$ok"
+}
+
+# The run's folders where the file system is not the ordinary one: a
+# ramfs, which keeps no hidden bit, and a folder that takes new entries but
+# no removal (the append-only bit), prepared (as root) for that one program
+# and cleared after it, also when the test command stops early.
+clear_run_folders() {
+  [ -d "$run_folders" ] || return 0
+  [ ! -d "$run_folders/append-only" ] || chattr -a "$run_folders/append-only"
+  if mountpoint -q "$run_folders/ramfs"; then umount "$run_folders/ramfs"; fi
+  rm -rf "$run_folders"
+}
+run_folders_test() {
+  clear_run_folders
+  mkdir -p "$run_folders/ramfs" "$run_folders/append-only"
+  mount -t ramfs ramfs "$run_folders/ramfs" || return 1
+  [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$run_folders/ramfs" "$run_folders/append-only"
+  chattr +a "$run_folders/append-only" || { clear_run_folders; return 1; }
+  local ok=0
+  ctest --test-dir "$win" --output-on-failure -R '^files_run_folders_tests$' || ok=1
+  clear_run_folders
+  return "$ok"
+}
+
+# The virtual display and the Wine prefix of the Windows tests.
+wine_setup() {
+  quorvane_start_display && quorvane_prepare_prefix "$wine_dir/prefix"
+}
+
+# What the Windows part leaves: no mount, no process, and no build outside
+# the checkout (a new one is made for each run).
+windows_cleanup() {
+  unmount_full_disk
+  clear_run_folders
+  quorvane_wine_stop
+  if [ -n "$outside" ] && ! mountpoint -q "$full_disk" && ! mountpoint -q "$run_folders/ramfs"; then
+    rm -rf "$outside"
+  fi
+}
+
+if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
+  source "$root/scripts/wine-env.sh"
+  QUORVANE_WINE_USER="$(quorvane_wine_user)"
+  export QUORVANE_WINE_USER
+  mkdir -p "$build"
+  win="$build/win64"
+  wine_dir="$build/wine"
+  outside=""
   full_disk="$win/full-disk"
-  unmount_full_disk() {
-    if mountpoint -q "$full_disk"; then umount "$full_disk"; fi
-  }
-  full_disk_test() {
-    mkdir -p "$full_disk"
-    unmount_full_disk
-    mount -t tmpfs -o size=1m tmpfs "$full_disk" || return 1
-    [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$full_disk"
-    chmod 700 "$full_disk"
-    local ok=0 log="$win/full-disk.log"
-    ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' >"$log" 2>&1 || ok=1
-    cat "$log"
-    if [ "$ok" = 1 ] && ! grep -q 'Running main()' "$log"; then
-      # The program printed nothing at all: it never started (seen once
-      # under load, in 0.03 s). Started once more; a test that ran and
-      # failed is never run again.
-      echo "test: files_full_disk_tests did not start; starting it once more"
-      ok=0
-      ctest --test-dir "$win" --output-on-failure -R '^files_full_disk_tests$' || ok=1
-    fi
-    unmount_full_disk
-    return "$ok"
-  }
-
-  # The run's folders where the file system is not the ordinary one: a
-  # ramfs, which keeps no hidden bit, and a folder that takes new entries
-  # but no removal (the append-only bit), prepared (as root) for that one
-  # program and cleared after it, also when the test command stops early.
   run_folders="$win/run-folders"
-  clear_run_folders() {
-    [ -d "$run_folders" ] || return 0
-    [ ! -d "$run_folders/append-only" ] || chattr -a "$run_folders/append-only"
-    if mountpoint -q "$run_folders/ramfs"; then umount "$run_folders/ramfs"; fi
-    rm -rf "$run_folders"
-  }
-  run_folders_test() {
-    clear_run_folders
-    mkdir -p "$run_folders/ramfs" "$run_folders/append-only"
-    mount -t ramfs ramfs "$run_folders/ramfs" || return 1
-    [ -z "$QUORVANE_WINE_USER" ] || chown "$QUORVANE_WINE_USER" "$run_folders/ramfs" "$run_folders/append-only"
-    chattr +a "$run_folders/append-only" || { clear_run_folders; return 1; }
-    local ok=0
-    ctest --test-dir "$win" --output-on-failure -R '^files_run_folders_tests$' || ok=1
-    clear_run_folders
-    return "$ok"
-  }
+  trap windows_cleanup EXIT
+  if [ -n "$QUORVANE_WINE_USER" ] && ! runuser -u "$QUORVANE_WINE_USER" -- test -x "$build"; then
+    # The test user cannot reach this checkout (say, under /root): the
+    # Windows programs are built where it can, for this run only.
+    outside="$(mktemp -d /var/tmp/quorvane-XXXXXXXX)"
+    chmod 755 "$outside"
+    echo "test: $QUORVANE_WINE_USER cannot reach $build; the Windows build goes to $outside," \
+      "which is removed at the end"
+    win="$outside/win64"
+    wine_dir="$outside/wine"
+    full_disk="$win/full-disk"
+    run_folders="$win/run-folders"
+  fi
 
-  echo "== Windows tests under Wine"
-  trap 'unmount_full_disk; clear_run_folders; quorvane_wine_stop' EXIT
-  quorvane_start_display
-  quorvane_prepare_prefix "$wine_dir/prefix"
+  echo "== Windows build"
+  not_running=""
+  check "Windows build" windows_build
+  if [[ "${results[-1]}" != passed* ]]; then
+    not_running="the Windows build failed"
+  else
+    echo "== Windows tests under Wine"
+    check "Wine set-up (virtual display and prefix)" wine_setup
+    [[ "${results[-1]}" == passed* ]] || not_running="the virtual display or the Wine prefix could not be set up"
+  fi
+  # Without a build, every part or program asked for is not run.
+  [ -z "$not_running" ] || [ -z "${want[windows]:-}" ] || windows_tests=(windows)
   for name in "${windows_tests[@]}"; do
-    if [ "$name" = files_full_disk_tests ] && [ "$(id -u)" = 0 ]; then
+    if [ -n "$not_running" ]; then
+      not_run "$name" "$not_running"
+    elif [ "$name" = files_full_disk_tests ] && [ "$(id -u)" = 0 ]; then
       check "$name" full_disk_test
     elif [ "$name" = files_full_disk_tests ]; then
       not_run "$name" "it needs a 1 MiB tmpfs mounted at $full_disk, and mounting one takes root" \
@@ -346,7 +386,7 @@ if [ -n "${want[windows]:-}" ] || [ ${#windows_tests[@]} -gt 0 ]; then
       check "$name" ctest --test-dir "$win" --output-on-failure -R "^$name\$"
     fi
   done
-  quorvane_wine_stop
+  windows_cleanup
   trap - EXIT
 fi
 

@@ -10,12 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "TempTree.h"
-#include "LogPixels.h"
 #include "program_test.h"
 #include "screen_pixels.h"
 
@@ -63,12 +61,7 @@ std::size_t Difference(const Glyph& a, const Glyph& b) {
 
 // The pixels that differ from the reading's most frequent colour.
 std::size_t Ink(const Glyph& g) {
-    std::map<std::uint32_t, std::size_t> counts;
-    for (std::uint32_t p : g.pixels) ++counts[p];
-    std::uint32_t background = 0;
-    std::size_t most = 0;
-    for (const auto& [colour, n] : counts)
-        if (n > most) most = n, background = colour;
+    const std::uint32_t background = MostFrequentColour(g.pixels);
     std::size_t ink = 0;
     for (std::uint32_t p : g.pixels) ink += NearColour(p, background) ? 0 : 1;
     return ink;
@@ -132,19 +125,8 @@ protected:
     // A run over one subfolder per character, in a program started at
     // `dpi` with its window maximised; null, with a failure, when that fails.
     QuorvaneProcess* AfterARunAt(DWORD dpi) {
-        QuorvaneProcess* program = nullptr;
-        {
-            LogPixels pixels(dpi);
-            program = Launch(SW_SHOWMAXIMIZED);
-        }
+        QuorvaneProcess* program = LaunchAndRun(tree_.Root(), "acta.pdf", SW_SHOWMAXIMIZED, dpi);
         if (!program) return nullptr;
-        SetCursorPos(0, 0);
-        program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
-        program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
-        if (!program->RunCopy()) {
-            ADD_FAILURE() << "the run did not end in time";
-            return nullptr;
-        }
         EXPECT_EQ("OK: " + std::to_string(std::size(kCharacters) + 1) + " | E: 0", program->PanelText(0));
         // The first line at the top.
         SendMessageTimeoutW(program->Control(IDC_TXTRESULTADO), WM_VSCROLL, SB_TOP, 0, SMTO_NORMAL, kStepTimeoutMs,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -41,15 +42,8 @@ protected:
     // its window (no tooltip, no hot tracking).
     QuorvaneProcess* AfterARun() {
         MakeTree();
-        QuorvaneProcess* program = Launch();
+        QuorvaneProcess* program = LaunchAndRun(tree_.Root(), "acta.pdf");
         if (!program) return nullptr;
-        SetCursorPos(0, 0);
-        program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
-        program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
-        if (!program->RunCopy()) {
-            ADD_FAILURE() << "the run did not end in time";
-            return nullptr;
-        }
         EXPECT_EQ("Copia finalizada", program->PanelText(1));
         return program;
     }
@@ -124,9 +118,7 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
     for (std::uint32_t p : empty) other += NearColour(p, empty[0]) ? 0 : 1;
     EXPECT_EQ(0u, other) << "the empty bar is not one colour along its middle";
 
-    program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
-    program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
-    ASSERT_TRUE(program->RunCopy());
+    ASSERT_TRUE(TypeAndRun(*program, tree_.Root(), "acta.pdf"));
     ASSERT_EQ(program->ProgressHigh(), program->ProgressPosition());
     const Pixels full = SettledScreen(*program, row);
     ASSERT_EQ(empty.size(), full.size());
@@ -177,6 +169,59 @@ TEST_F(Look, SegmentedBarAndLoweredPanelsWithVisualStylesOn) {
         EXPECT_EQ(0u, notDarker) << "of " << topRow.size() << " pixels along the edges, the top one is not darker "
                                  << "than the bottom one; the first: top " << std::hex << topRow[first] << ", bottom "
                                  << bottomRow[first];
+    }
+}
+
+// One past the last column of a w-pixel-wide reading that holds ink, a pixel
+// apart from the reading's background; 0 when none does.
+int InkEnd(const Pixels& pixels, int w) {
+    const std::uint32_t background = MostFrequentColour(pixels);
+    int end = 0;
+    for (std::size_t p = 0; p < pixels.size(); ++p)
+        if (!NearColour(pixels[p], background)) end = std::max(end, static_cast<int>(p % w) + 1);
+    return end;
+}
+
+// The label "Carpeta" shows its whole text, and its ink ends before the
+// folder field begins, at the screen's resolution and at a scaled one, in
+// whatever face the system draws the window's font in. Its whole text is
+// what the label draws when it is made four times as wide, with the field
+// hidden so that nothing covers it.
+TEST_F(Look, TheFolderLabelShowsItsWholeTextBeforeTheField) {
+    for (DWORD dpi : {96u, 144u}) {
+        SCOPED_TRACE(testing::Message() << "at " << dpi << " DPI");
+        QuorvaneProcess* program = Launch(SW_SHOWNORMAL, dpi);
+        ASSERT_NE(nullptr, program);
+        SetCursorPos(0, 0);
+        HWND label = program->Control(IDC_LABEL1), field = program->Control(IDC_TXTCARPETA);
+        const RECT labelRect = ScreenRect(label), fieldRect = ScreenRect(field);
+        const int w = labelRect.right - labelRect.left, h = labelRect.bottom - labelRect.top;
+        // The premise: the program laid its window out at this resolution.
+        ASSERT_NEAR(MulDiv(13, static_cast<int>(dpi), 96), h, 1) << "the label's height";
+        ASSERT_LE(labelRect.right, fieldRect.left);
+
+        const int gap = fieldRect.left - labelRect.left;
+        const Pixels shown = SettledScreen(*program,
+                                           RECT{labelRect.left, labelRect.top, fieldRect.left, labelRect.bottom});
+        ShowWindow(field, SW_HIDE);
+        ASSERT_TRUE(SetWindowPos(label, nullptr, 0, 0, 4 * w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
+        const Pixels whole = SettledScreen(*program, RECT{labelRect.left, labelRect.top, labelRect.left + 4 * w,
+                                                          labelRect.bottom});
+        ASSERT_EQ(static_cast<std::size_t>(4 * w) * h, whole.size());
+        ASSERT_EQ(static_cast<std::size_t>(gap) * h, shown.size());
+
+        const int inkEnd = InkEnd(whole, 4 * w);
+        ASSERT_GT(inkEnd, 0) << "the label draws nothing";
+        EXPECT_LE(inkEnd, gap) << "the text's ink ends " << inkEnd - gap << " pixels past the field's left edge";
+        std::size_t differing = 0, first = 0;
+        for (std::size_t p = 0; p < shown.size(); ++p) {
+            const std::size_t x = p % gap, y = p / gap;
+            if (!NearColour(shown[p], whole[y * 4 * w + x]) && differing++ == 0) first = p;
+        }
+        EXPECT_EQ(0u, differing) << "pixels of the label as shown that differ from its whole text, the first at ("
+                                 << first % gap << ", " << first / gap << "); its text ends at " << inkEnd
+                                 << " of the label's " << w << " pixels";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace e2e {
@@ -49,6 +50,16 @@ Pixels IconOn(HICON icon, int w, int h, COLORREF background) {
 }
 
 }  // namespace
+
+std::uint32_t MostFrequentColour(const std::vector<std::uint32_t>& pixels) {
+    std::map<std::uint32_t, std::size_t> counts;
+    for (std::uint32_t p : pixels) ++counts[p];
+    std::uint32_t colour = 0;
+    std::size_t most = 0;
+    for (const auto& [c, n] : counts)
+        if (n > most) most = n, colour = c;
+    return colour;
+}
 
 bool NearColour(std::uint32_t a, std::uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8) {

@@ -15,6 +15,9 @@ namespace e2e {
 // Whether two 0x00RRGGBB pixels differ by at most 8 in each channel.
 bool NearColour(std::uint32_t a, std::uint32_t b);
 
+// The colour most of `pixels` have: the background of a reading of text.
+std::uint32_t MostFrequentColour(const std::vector<std::uint32_t>& pixels);
+
 // The pixels of `area` (screen coordinates) as 0x00RRGGBB, row by row.
 std::vector<std::uint32_t> ReadScreen(const RECT& area);
 

@@ -69,8 +69,22 @@ bool WorkFolder::Gone(const std::string& path) {
     return !fs_.Attributes(path, attributes);
 }
 
+// A removal answered as done, of an entry still found for a moment after
+// (another program's handle on it closing, a busy system): looked for again
+// after the first waits of a moment's lock.
+bool WorkFolder::GoneAfterRemoval(const std::string& path) {
+    if (Gone(path)) return true;
+    for (const std::uint32_t wait : {kLockWaits[0], kLockWaits[1], kLockWaits[2]}) {
+        if (wait > waitsLeft_) return false;
+        waitsLeft_ -= wait;
+        fs_.Wait(wait);
+        if (Gone(path)) return true;
+    }
+    return false;
+}
+
 bool WorkFolder::Removed(const std::string& path) {
-    return WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(path); }) == 0 && Gone(path);
+    return WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(path); }) == 0 && GoneAfterRemoval(path);
 }
 
 bool WorkFolder::Remove(const std::string& temporary) {
@@ -84,7 +98,8 @@ bool WorkFolder::Remove(const std::string& temporary) {
 WorkFolder::Left WorkFolder::RemoveMarkAndFolder(const std::string& path) {
     const std::string hold = path + '\\' + kHoldName;
     if (!Removed(hold)) return Left::kMarked;
-    if (WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); }) == 0 && Gone(path)) return Left::kNothing;
+    if (WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); }) == 0 && GoneAfterRemoval(path))
+        return Left::kNothing;
     // An empty folder that refuses its removal (its folder takes additions
     // only): marked again, so that the next run takes it rather than
     // making another.
@@ -118,10 +133,12 @@ WorkFolder::Left WorkFolder::RemoveStopped(const std::string& path) {
 // removal.
 bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
     const std::string hold = path + '\\' + kHoldName;
-    std::uint32_t code = 0;
-    if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, code) == nullptr) return false;
-    removable_ = Removed(hold) && listedTakesRemoval;
-    hold_ = fs_.HoldFile(hold, kHoldMark, Gone(hold), code);
+    std::uint32_t held = 0;
+    if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, held) == nullptr) return false;
+    // As with the folder: a hold by another program tells nothing.
+    const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(hold); });
+    removable_ = (removed == code::kSharingViolation || (removed == 0 && GoneAfterRemoval(hold))) && listedTakesRemoval;
+    hold_ = fs_.HoldFile(hold, kHoldMark, Gone(hold), held);
     if (hold_ == nullptr) return false;
     path_ = path + '\\';
     // A stopped run's temporaries that stay keep their numbers.
@@ -142,8 +159,12 @@ bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
 bool WorkFolder::MakeNew(const std::string& path, bool& listedTakesRemoval) {
     constexpr std::uint32_t kBits = attr::kHidden | attr::kNotContentIndexed;
     if (fs_.MakeFolder(path, kBits) != 0) return false;
-    listedTakesRemoval = fs_.RemoveFolder(path) == 0 && Gone(path);
-    return !listedTakesRemoval || fs_.MakeFolder(path, kBits) == 0;
+    const std::uint32_t removed = WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); });
+    const bool gone = removed == 0 && GoneAfterRemoval(path);
+    // Another program's look into the new folder (an indexer, a scanner)
+    // can hold it past the waits: that tells nothing of the folder.
+    listedTakesRemoval = gone || removed == code::kSharingViolation;
+    return !gone || fs_.MakeFolder(path, kBits) == 0;
 }
 
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {

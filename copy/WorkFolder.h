@@ -103,6 +103,7 @@ private:
     bool Take(const std::string& path, bool listedTakesRemoval);
     bool MakeNew(const std::string& path, bool& listedTakesRemoval);
     bool Gone(const std::string& path);
+    bool GoneAfterRemoval(const std::string& path);
     bool Removed(const std::string& path);
 
     FileOps& fs_;

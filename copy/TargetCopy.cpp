@@ -133,6 +133,23 @@ CopyOutcome TargetCopy::MadeSinceListed(const std::string& source, const std::st
     return InPlace(source, target, way);
 }
 
+CopyOutcome TargetCopy::NewHere(const std::string& source, const std::string& target) {
+    const std::uint32_t copied = fs_.CopyToNewFile(source, target);
+    if (copied == 0) return CopyOutcome{0, CopyWay::kNewHere};
+    if (NameTaken(copied)) {
+        // Taken since the listing: the ordinary way from there on.
+        const std::string temporary = work_.NextTemporary();
+        const std::uint32_t again = fs_.CopyToNewFile(source, temporary);
+        if (again != 0) return NotCopied(source, target, temporary, again);
+        return MadeSinceListed(source, target, temporary);
+    }
+    // What the failed copy made of the new name is the run's own.
+    std::uint32_t ignored = 0;
+    if (copied != code::kFileNotFound && copied != code::kPathNotFound && fs_.Attributes(target, ignored))
+        work_.Remove(target);
+    return CopyOutcome{copied, CopyWay::kNotCopied};
+}
+
 CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targetName) {
     const std::string target = folder_ + targetName;
     if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
@@ -143,6 +160,8 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     if (existing != nullptr) {
         const CopyWay way = Examine(source, *existing, identity);
         if (way != CopyWay::kReplaced) return InPlace(source, target, way);
+    } else if (work_.NewTargetsInPlace()) {
+        return NewHere(source, target);
     }
     const std::string temporary = work_.NextTemporary();
     const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);

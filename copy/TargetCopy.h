@@ -21,6 +21,7 @@
 // Each way a copy can go.
 enum class CopyWay {
     kNew,
+    kNewHere,
     kReplaced,
     kNotCopied,
     kOwnWay,
@@ -49,6 +50,9 @@ struct CopyWayRow {
 inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kNew, "new", false,
      "no target yet: the whole copy takes the target's name, in a rename that replaces nothing"},
+    {CopyWay::kNewHere, "new here", false,
+     "no target yet, and a file made in the run's folder gets other rights than one made in the listed folder: the "
+     "copy is made at the target's name, and one that fails is removed"},
     {CopyWay::kReplaced, "replaced", false,
      "a plain file with one name and the rights a new file gets: the whole copy takes its place under its "
      "stored name"},
@@ -111,6 +115,7 @@ private:
     CopyOutcome Replace(const std::string& source, const std::string& target, const DirEntry& existing,
                         const FileIdentity& identity, const std::string& temporary);
     CopyOutcome MadeSinceListed(const std::string& source, const std::string& target, const std::string& temporary);
+    CopyOutcome NewHere(const std::string& source, const std::string& target);
 
     FileOps& fs_;
     std::string folder_;

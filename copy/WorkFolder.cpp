@@ -150,7 +150,24 @@ bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
     }
     FileIdentity identity;
     if (fs_.Identify(hold, identity)) newFileSecurity_ = identity.security;
+    if (removable_) CompareListedRights(path);
     return true;
+}
+
+// A file of the run's folder's name and the temporaries' extension, made
+// beside it in the listed folder, looked at and removed. Where it cannot be
+// made (a user's file of that name), nothing is known and the temporaries
+// serve.
+void WorkFolder::CompareListedRights(const std::string& path) {
+    const std::string probe = path + kTemporaryExtension;
+    std::uint32_t made = 0;
+    std::unique_ptr<FileHold> hold = fs_.HoldFile(probe, kHoldMark, true, made);
+    if (hold == nullptr) return;
+    FileIdentity identity;
+    const bool known = fs_.Identify(probe, identity);
+    hold.reset();
+    Removed(probe);
+    newTargetsInPlace_ = known && newFileSecurity_ && identity.security != *newFileSecurity_;
 }
 
 // A new folder of that name, made, removed and made again: so the run finds

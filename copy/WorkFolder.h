@@ -92,6 +92,11 @@ public:
     bool Finish();
     // The rights a new file there gets; nothing when the system cannot tell.
     const std::optional<std::string>& NewFileSecurity() const { return newFileSecurity_; }
+    // Whether a file made in the listed folder itself gets other rights
+    // than one made in the run's folder (an entry of the listed folder's
+    // access list that passes to its own files only), found once: a new
+    // target is then made at its own name, not renamed from a temporary.
+    bool NewTargetsInPlace() const { return newTargetsInPlace_; }
 
 private:
     // What stays of a folder of the program's after its removal: nothing;
@@ -102,6 +107,7 @@ private:
     Left RemoveMarkAndFolder(const std::string& path);
     bool Take(const std::string& path, bool listedTakesRemoval);
     bool MakeNew(const std::string& path, bool& listedTakesRemoval);
+    void CompareListedRights(const std::string& path);
     bool Gone(const std::string& path);
     bool GoneAfterRemoval(const std::string& path);
     bool Removed(const std::string& path);
@@ -113,6 +119,7 @@ private:
     bool removable_ = false;
     bool temporaryStays_ = false;
     std::optional<std::string> newFileSecurity_;
+    bool newTargetsInPlace_ = false;
     std::uint64_t next_ = 0;
     std::uint32_t waitsLeft_ = kRunLockWaits;
 };

@@ -135,6 +135,17 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
+    {"no target yet, where a folder made in the listed folder passes other rights to its files: made at its name",
+     CopyWay::kNewHere,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->SetNewFolderSecurity(Exact(t, "lista"), "sin la entrada de la carpeta");
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a plain target", CopyWay::kReplaced, [](ContractTree& t) { return Target(t); }, 0, {{kTarget, SourceBytes()}}},
     {"a target stored in another letter case keeps its stored name",
      CopyWay::kReplaced,

@@ -32,6 +32,9 @@ struct MemFileSystem::Node {
     // rename; `removalsAnswerDone`: a removal answers 0 all the same.
     bool keepsEntries = false;
     bool removalsAnswerDone = false;
+    // The label a folder made in it gets, when not its own: an entry of its
+    // rights that passes to its own files only.
+    std::optional<std::string> newFolderSecurity;
     // Entries added, removed or renamed: the writes of a folder.
     std::uint64_t changes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
@@ -281,6 +284,10 @@ void MemFileSystem::SetCurrentFolder(const std::string& path) {
 void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
 
 void MemFileSystem::DenyWrites(const std::string& path) { ExistingFolder(path).unwritable = true; }
+
+void MemFileSystem::SetNewFolderSecurity(const std::string& path, const std::string& label) {
+    ExistingFolder(path).newFolderSecurity = label;
+}
 
 void MemFileSystem::DenyRemovals(const std::string& path, bool answerDone) {
     Node& folder = ExistingFolder(path);
@@ -692,7 +699,7 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     auto folder = NewNode();
     folder->name = where->names.back();
     folder->attributes = attributes | attr::kDirectory;
-    folder->body->security = parent->body->security;
+    folder->body->security = parent->newFolderSecurity.value_or(parent->body->security);
     // As a folder's rights pass to the folders made in it (and Linux's
     // append-only bit).
     folder->keepsEntries = parent->keepsEntries;

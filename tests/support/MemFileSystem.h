@@ -146,6 +146,9 @@ public:
     void AddHardLink(const std::string& path, const std::string& existing);
     // The security label of the file or folder (links followed).
     void SetSecurity(const std::string& path, const std::string& label);
+    // The label a folder made in the folder `path` gets (by MakeFolder),
+    // where an entry of the folder's rights passes to its own files only.
+    void SetNewFolderSecurity(const std::string& path, const std::string& label);
     // The file is held by another program from now on, as a live run holds
     // its own: made empty when it is missing.
     void Hold(const std::string& path);

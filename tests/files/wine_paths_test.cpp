@@ -16,6 +16,7 @@
 
 #include "AnsiText.h"
 #include "CopyRun.h"
+#include "Paths.h"
 #include "RecordingWindow.h"
 #include "RunTexts.h"
 #include "TempTree.h"
@@ -276,10 +277,9 @@ TEST(WinePaths, ACaseVariantMadeSinceTheListingIsWhereTheFormsDiffer) {
 // A folder of many subfolders, one of each kind of target among them, made
 // alike in two trees: with the Linux form and without it, a first run and a
 // repeated one must leave the same files, names, rights and log lines.
-constexpr int kSubfolders = 2000;
 const std::string kLongName = std::string(240, 'l');
 
-void MakeRunTree(TempTree& tree) {
+void MakeRunTree(TempTree& tree, int subfolders) {
     tree.Folder("d");
     tree.Folder("fuera");
     tree.Folder("fuera\\carpeta");
@@ -291,7 +291,7 @@ void MakeRunTree(TempTree& tree) {
     // whole folder.
     const std::wstring linux = LinuxForm(tree.Path("d"));
     ASSERT_FALSE(linux.empty());
-    for (int i = 1; i <= kSubfolders; ++i) {
+    for (int i = 1; i <= subfolders; ++i) {
         const std::string name = std::string(1, 's').append(std::to_string(10000 + i));
         ASSERT_TRUE(CreateDirectoryW((linux + Wide(name)).c_str(), nullptr)) << name;
         tree.File("d\\" + name + "\\acta.pdf", Contents("d\\" + name));
@@ -366,7 +366,7 @@ RunResult RunOn(TempTree& tree, bool form) {
         if (plain && path.find("00.") == std::string::npos) continue;
         FileIdentity identity;
         std::uint32_t attributes = 0;
-        const std::string full = "\\\\?\\" + tree.Path(path);
+        const std::string full = ExtendedLength(tree.Path(path));
         const bool attributesKnown = reader.Attributes(full, attributes);
         const bool identified = reader.Identify(full, identity);
         EXPECT_TRUE(attributesKnown) << path;
@@ -398,19 +398,16 @@ void ExpectSameRuns(const RunResult& linux, const RunResult& ordinary) {
     }
 }
 
-TEST(WinePaths, RunsOverALargeFolderLeaveTheSameFilesWithTheLinuxFormAndWithout) {
-    ASSERT_TRUE(UnderWine()) << kNotWine;
-    TempTree withForm;
-    TempTree without;
-    MakeRunTree(withForm);
-    MakeRunTree(without);
+void CheckRunsAlike(TempTree& withForm, TempTree& without, int subfolders) {
+    MakeRunTree(withForm, subfolders);
+    MakeRunTree(without, subfolders);
     for (const char* run : {"a first run", "a repeated run"}) {
         SCOPED_TRACE(run);
         const RunResult linux = RunOn(withForm, true);
         const RunResult ordinary = RunOn(without, false);
         ExpectSameRuns(linux, ordinary);
         // What the ordinary form gives, as the README's table says.
-        EXPECT_EQ(ordinary.log.back(), runtext::Counts(kSubfolders + 8, 0));
+        EXPECT_EQ(ordinary.log.back(), runtext::Counts(subfolders + 8, 0));
         EXPECT_EQ(ordinary.files.count("d\\BETA.pdf"), 1u) << "the stored name stays";
         EXPECT_EQ(ordinary.files.count("d\\beta.PDF"), 0u);
         EXPECT_TRUE(ordinary.files.at("d\\GAMMA.PDF") == std::optional<std::string>("GAMMA viejo"));
@@ -420,6 +417,39 @@ TEST(WinePaths, RunsOverALargeFolderLeaveTheSameFilesWithTheLinuxFormAndWithout)
         EXPECT_TRUE(ordinary.files.at("fuera\\duro.pdf") == std::optional<std::string>(Contents("duro")));
         EXPECT_TRUE(ordinary.files.at("d\\s10001.PDF") == std::optional<std::string>(Contents("d\\s10001")));
     }
+}
+
+TEST(WinePaths, RunsOverALargeFolderLeaveTheSameFilesWithTheLinuxFormAndWithout) {
+    ASSERT_TRUE(UnderWine()) << kNotWine;
+    TempTree withForm;
+    TempTree without;
+    CheckRunsAlike(withForm, without, 2000);
+}
+
+// The tests' share: scripts/wine-env.sh links dosdevices/unc/quorvane/pruebas
+// in every prefix it prepares to a folder of the prefix, which Wine serves as
+// this share; wine_get_unix_file_name gives a path through that link.
+const std::string kShare = "\\\\quorvane\\pruebas";
+
+TEST(WinePaths, OnAShareTheLinuxFormReachesTheSameFolderAndRunsLeaveTheSameFiles) {
+    ASSERT_TRUE(UnderWine()) << kNotWine;
+    ASSERT_NE(GetFileAttributesA((kShare + "\\").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no share " << kShare << ": the prefix was not prepared by scripts/wine-env.sh";
+    {
+        TempTree share(kShare);
+        share.Folder("d");
+        share.File("d\\acta.pdf", "x");
+        const std::wstring folder = L"\\\\?\\UNC" + Wide(share.Path("d")).substr(1);
+        WinePaths paths(true);
+        paths.Listed(folder + L"\\*", StoredNames(folder + L"\\*"), true);
+        std::wstring path = folder + L"\\acta.pdf";
+        paths.Reach(path);
+        EXPECT_EQ(path.rfind(L"\\\\?\\unix\\", 0), 0u) << rtl::AnsiFromWide(path);
+        EXPECT_TRUE(SameFile(path, folder + L"\\acta.pdf")) << rtl::AnsiFromWide(path);
+    }
+    TempTree withForm(kShare);
+    TempTree without(kShare);
+    CheckRunsAlike(withForm, without, 100);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 // its own. Prints one table of medians and ratios.
 //
 //   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
-//                  [--reps 5] [--linux Z:\...\linux.txt] [--cases present,list,absent,long,big,probe,parts,huge]
+//                  [--reps 5] [--linux Z:\...\linux.txt]
+//                  [--cases present,list,absent,long,big,probe,parts,huge,growth]
 //   quorvane_bench --trees [--reps 5] [--cases ...]
+//   quorvane_bench --root Z:\tmp\quorvane-bench --first-run a3000 [--ordinary]
 //
 // With --trees it lists the trees that the chosen cases run on instead, one
 // line per case: KEY FOLDER SUBFOLDERS TARGETS FILE_BYTES CP_REPS. From that
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,11 @@ struct Options {
     std::string exe;
     std::string root;
     std::string linuxResults;
-    std::string cases = "present,list,absent,long,big,probe,parts,huge";
+    std::string cases = "present,list,absent,long,big,probe,parts,huge,growth,reads";
+    // --first-run KEY: one first run over the tree of that key (a3000), with
+    // the Linux form unless --ordinary.
+    std::string firstRun;
+    bool ordinary = false;
     int reps = 5;
     bool Has(const std::string& c) const { return ("," + cases + ",").find("," + c + ",") != std::string::npos; }
     std::string Folder(const Tree& tree) const { return root + "\\" + tree.folder; }
@@ -159,6 +166,88 @@ void HugeCase(const Options& o, const Tree& tree, int reps) {
     }
 }
 
+// How the cost of a run per subfolder grows with the folder: a first run
+// (every target absent) at 10,000 and 100,000 subfolders and a repeated one
+// at 10,000, each with Wine's Linux form of paths and without it, beside the
+// bare CopyFileA loop and Wine's cmd loop on a first run, all interleaved
+// round by round. The trees are the present ones, whose targets are removed
+// before each first run and stand again after it.
+constexpr double kLongestCase = 600;  // seconds: a case estimated longer is skipped
+constexpr double kOnceOnly = 100;     // seconds: a case that took longer is measured once
+
+struct GrowthVariant {
+    const char* key;  // growth/RUN/SUBFOLDERS/VARIANT
+    bool first;       // the targets are removed before it
+    const Tree* tree;
+    // For a variant too slow to run: the variant at 10,000 subfolders whose
+    // time, a hundred times, estimates this one's at 100,000.
+    const char* estimatedFrom;
+    double (*run)(const std::string& folder, const NameList& names);
+};
+
+const GrowthVariant kGrowth[] = {
+    {"growth/first/10000/form", true, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeNullRun(f, true); }},
+    {"growth/first/10000/ordinary", true, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeNullRun(f, false); }},
+    {"growth/repeated/10000/form", false, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeNullRun(f, true); }},
+    {"growth/repeated/10000/ordinary", false, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeNullRun(f, false); }},
+    {"growth/first/10000/bare", true, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList& n) { return TimeBareLoop(f, n); }},
+    {"growth/first/10000/cmd", true, &kPresent10000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeCmdLoop(f.substr(0, f.rfind('\\')) + "\\loop.bat", f); }},
+    {"growth/first/100000/form", true, &kPresent100000, nullptr,
+     [](const std::string& f, const NameList&) { return TimeNullRun(f, true); }},
+    {"growth/first/100000/ordinary", true, &kPresent100000, "growth/first/10000/ordinary", nullptr},
+    {"growth/first/100000/bare", true, &kPresent100000, "growth/first/10000/bare", nullptr},
+    {"growth/first/100000/cmd", true, &kPresent100000, "growth/first/10000/cmd", nullptr},
+};
+
+void GrowthCase(const Options& o, int reps) {
+    const bool listed = Listed(o, "growth/10000", kPresent10000, 0);
+    if (Listed(o, "growth/100000", kPresent100000, 0) || listed) return;
+    std::map<const Tree*, NameList> names;
+    for (const Tree* tree : {&kPresent10000, &kPresent100000}) {
+        names[tree] = Names(o.Folder(*tree));
+        if (names[tree].size() != static_cast<std::size_t>(tree->subfolders))
+            Fail(o.Folder(*tree) + " lists " + std::to_string(names[tree].size()));
+    }
+    for (int r = 0; r < reps; ++r) {
+        for (const GrowthVariant& v : kGrowth) {
+            if (v.estimatedFrom != nullptr) {
+                // Every name made there costs a read of the whole folder:
+                // ten times the names, each ten times as dear.
+                const double estimate = 100 * Median(v.estimatedFrom);
+                if (r == 0)
+                    std::fprintf(stderr, "bench: %s skipped: estimated %.0f s (100 times %s), over %.0f s\n", v.key,
+                                 estimate, v.estimatedFrom, kLongestCase);
+                Record(std::string(v.key) + "/estimate", estimate);
+                continue;
+            }
+            if (r > 0 && Median(v.key) > kOnceOnly) continue;
+            const std::string folder = o.Folder(*v.tree);
+            if (v.first) DeleteTargets(folder, names[v.tree]);
+            const double seconds = v.run(folder, names[v.tree]);
+            Record(v.key, seconds);
+            std::fprintf(stderr, "bench: %s round %d: %.2f s, %.3f ms per subfolder\n", v.key, r + 1, seconds,
+                         seconds * 1000 / v.tree->subfolders);
+        }
+    }
+}
+
+// One first run with or without the Linux form, for a count of the system
+// calls it makes (scripts/bench.sh --cases reads runs it under strace, once
+// it has removed the targets from Linux: a removal of a name that is not
+// there would read the folder too).
+void FirstRunOnce(const Options& o, const Tree& tree, bool winePaths) {
+    const std::string folder = o.Folder(tree);
+    const NameList names = Names(folder);
+    std::printf("first run over %zu subfolders %s the Linux form: %.2f s\n", names.size(),
+                winePaths ? "with" : "without", TimeNullRun(folder, winePaths));
+}
+
 // Each step of a replace on its own, per copy, at the tree's size.
 void PartsCase(const Options& o, const Tree& tree, int reps) {
     const std::string key = "parts/" + std::to_string(tree.subfolders);
@@ -257,6 +346,42 @@ void PrintRunTable(const Options& o) {
             Mib(Median("long/100000/peakpf")).c_str(), Mib(Median("long/100000/idle")).c_str());
 }
 
+void PrintGrowthTable() {
+    if (!Has("growth/first/10000/form")) return;
+    std::printf("\nGrowth: seconds (ms per subfolder), medians; runs without a window\n\n");
+    const std::vector<int> w = {20, 18, 18, 18, 18};
+    PrintRow({"run", "Linux form", "without it", "CopyFileA loop", "cmd loop"}, w);
+    PrintRow({"-------------------:", "-----------------:", "-----------------:", "-----------------:",
+              "-----------------:"},
+             w);
+    const auto cell = [](const std::string& key, int n) {
+        char text[64];
+        if (Has(key)) {
+            std::snprintf(text, sizeof text, "%s (%.2f)", Seconds(Median(key)).c_str(), Median(key) * 1000 / n);
+        } else if (Has(key + "/estimate")) {
+            std::snprintf(text, sizeof text, "skipped, ~%.0f", Median(key + "/estimate"));
+        } else {
+            return std::string();
+        }
+        return std::string(text);
+    };
+    for (const auto& [run, n] : {std::pair{"first", 10000}, std::pair{"repeated", 10000}, std::pair{"first", 100000}}) {
+        const std::string key = std::string("growth/") + run + "/" + std::to_string(n) + "/";
+        PrintRow({std::string(run) + " " + std::to_string(n), cell(key + "form", n), cell(key + "ordinary", n),
+                  cell(key + "bare", n), cell(key + "cmd", n)},
+                 w);
+    }
+    const double first100k = Median("growth/first/100000/form") / 100000;
+    const double repeated10k = Median("growth/repeated/10000/form") / 10000;
+    const double first10k = Median("growth/first/10000/form");
+    std::printf("\nPer subfolder, a first run at 100,000 with the form / a repeated run at 10,000 with it: %s\n",
+                Ratio(first100k, repeated10k).c_str());
+    std::printf("A first run at 10,000 with the form / without it %s, / CopyFileA loop %s, / cmd loop %s\n",
+                Ratio(first10k, Median("growth/first/10000/ordinary")).c_str(),
+                Ratio(first10k, Median("growth/first/10000/bare")).c_str(),
+                Ratio(first10k, Median("growth/first/10000/cmd")).c_str());
+}
+
 void PrintListingTable() {
     bool any = false;
     for (int n : {1000, 10000, 100000}) any = any || Has("list/" + std::to_string(n) + "/listing");
@@ -342,6 +467,10 @@ int main(int argc, char** argv) {
             o.listTrees = true;
             continue;
         }
+        if (a == "--ordinary") {
+            o.ordinary = true;
+            continue;
+        }
         if (i + 1 == argc) Fail("option " + a + " needs a value");
         const std::string v = argv[++i];
         if (a == "--exe")
@@ -352,6 +481,8 @@ int main(int argc, char** argv) {
             o.linuxResults = v;
         else if (a == "--cases")
             o.cases = v;
+        else if (a == "--first-run")
+            o.firstRun = v;
         else if (a == "--reps")
             o.reps = std::max(1, std::atoi(v.c_str()));
         else
@@ -361,6 +492,11 @@ int main(int argc, char** argv) {
         Fail("usage: quorvane_bench [--exe PATH] --root DIR [--reps N] [--cases LIST], or --trees [--reps N] [--cases "
              "LIST]");
     ReadLinuxResults(o);
+    if (!o.firstRun.empty()) {
+        if (o.firstRun != kAbsent3000.folder) Fail("--first-run takes " + std::string(kAbsent3000.folder));
+        FirstRunOnce(o, kAbsent3000, !o.ordinary);
+        return 0;
+    }
 
     if (o.Has("list")) {
         // Cheap and noisy: more repetitions than the runs.
@@ -384,8 +520,12 @@ int main(int argc, char** argv) {
     }
     if (o.Has("huge")) HugeCase(o, kPresent100000, std::min(o.reps, 2));
     if (o.Has("long")) LongCase(o, kPresent100000);
+    if (o.Has("growth")) GrowthCase(o, std::min(o.reps, 3));
+    // Run by scripts/bench.sh under strace, one --first-run at a time.
+    if (o.Has("reads")) Listed(o, "reads/3000", kAbsent3000, 0);
     if (o.listTrees) return 0;
     PrintRunTable(o);
+    PrintGrowthTable();
     PrintListingTable();
     PrintBigAndProbe();
     return 0;

@@ -14,6 +14,7 @@
 #include "CopyRun.h"
 #include "ForwardingFileOps.h"
 #include "CopyWindow.h"
+#include "RunTexts.h"
 #include "Win32FileOps.h"
 
 namespace bench {
@@ -27,13 +28,17 @@ public:
     std::string FolderText() override { return folder_; }
     std::string FileNameText() override { return fileName_; }
     void ClearLog() override {}
-    void AddLogLine(const std::string&) override {}
+    void AddLogLine(const std::string& line) override {
+        if (line.rfind(runtext::kCopied, 0) != 0) ++failed;
+    }
     void SetPanelText(int, const std::string&) override {}
     void RepaintStatusBar() override {}
     void SetProgressMin(int) override {}
     void SetProgressMax(int) override {}
     void SetProgressPosition(int) override {}
     void RepaintProgressBar() override {}
+
+    int failed = 0;
 
 private:
     std::string folder_;
@@ -69,12 +74,14 @@ void DeleteTargets(const std::string& folder, const NameList& names) {
     for (const std::string& name : names) DeleteFileA((folder + "\\" + name + kExtension).c_str());
 }
 
-double TimeNullRun(const std::string& folder) {
-    Win32FileOps fs;
+double TimeNullRun(const std::string& folder, bool winePaths) {
+    Win32FileOps fs(Win32FileOps::kUserLocale, winePaths);
     NullWindow window(folder, kFileName);
     const double t0 = Now();
     RunCopy(window, fs);
-    return Now() - t0;
+    const double t = Now() - t0;
+    if (window.failed != 0) Fail("the run had " + std::to_string(window.failed) + " failed copies in " + folder);
+    return t;
 }
 
 double TimeBareLoop(const std::string& folder, const NameList& names) {

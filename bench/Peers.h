@@ -16,7 +16,10 @@ inline const std::string kExtension = ".pdf";
 NameList Names(const std::string& folder);
 void DeleteTargets(const std::string& folder, const NameList& names);
 
-double TimeNullRun(const std::string& folder);
+// The copy run with a window that shows nothing; under Wine with the Linux
+// form of paths (WinePaths.h) unless `winePaths` is false. Fails when any
+// copy fails.
+double TimeNullRun(const std::string& folder, bool winePaths = true);
 // Fails when any copy fails: every tree holds the file in every subfolder.
 double TimeBareLoop(const std::string& folder, const NameList& names);
 // What the run does to the files, bare: each file copied to a temporary in a

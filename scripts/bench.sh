@@ -5,7 +5,7 @@
 # for later runs), times the Linux cp loops over them for reference, then
 # runs the Windows measurements and prints one table.
 #
-#   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe,parts,huge]
+#   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe,parts,huge,growth,reads]
 #
 # QUORVANE_BENCH_DIR (default build-bench/) holds the build and the Wine
 # prefix; QUORVANE_BENCH_TREES (default /tmp/quorvane-bench) the trees.
@@ -28,7 +28,10 @@ build="${QUORVANE_BENCH_DIR:-$root/build-bench}"
 trees="${QUORVANE_BENCH_TREES:-/tmp/quorvane-bench}"
 
 echo "== Windows build in $build/win64"
-quorvane_configure_windows "$build/win64" -DQUORVANE_TESTS=OFF
+# With the tests' libraries: the benchmark runs the program's file operations
+# through the tests' forwarding ones (tests/support); only the two programs
+# are built.
+quorvane_configure_windows "$build/win64" -DQUORVANE_TESTS=ON
 cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench
 
 bench_exe="$build/win64/bench/quorvane_bench.exe"
@@ -101,6 +104,25 @@ for ((r = 0; r < reps; r++)); do
     [ "$targets" = 1 ] || remove_targets "$trees/$tree"
   done <<<"$tree_list"
 done
+
+# The folder reads of one first run over 3,000 subfolders, with Wine's Linux
+# form of paths and without it: strace counts the getdents64 calls of the
+# program and of a wineserver started under it, all of them and those on
+# the listed folder.
+if [ ${#cases[@]} -eq 0 ] || [[ ",${cases[1]}," == *,reads,* ]]; then
+  echo "== folder reads of a first run over 3,000 subfolders (strace)"
+  for form in with without; do
+    flag=()
+    [ "$form" = with ] || flag=(--ordinary)
+    out="$build/reads-$form.txt"
+    "$root/scripts/wine-run.sh" wineserver -k >/dev/null 2>&1 || true
+    remove_targets "$trees/a3000"
+    strace -f -y -qq --seccomp-bpf -e trace=getdents64 -o "$out" \
+      "$root/scripts/wine-run.sh" "$bench_exe" --root "$(winpath "$trees")" --first-run a3000 "${flag[@]}" | tr -d '\r'
+    echo "reads $form the Linux form: $(grep -c 'getdents64(' "$out") getdents64 calls," \
+      "$(grep -c "getdents64([0-9]*<$trees/a3000>" "$out") of them on the listed folder"
+  done
+fi
 
 echo "== Windows measurements under Wine"
 "$root/scripts/wine-run.sh" "$bench_exe" \

@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -63,11 +64,16 @@ bool Win32FileOps::ListEntries(const std::string& pattern, std::vector<DirEntry>
     if (find == INVALID_HANDLE_VALUE) return false;
     // Each name converted here: a name longer than an ANSI find record or
     // one the code page cannot hold is handed over all the same (with '?'),
-    // and never ends the enumeration.
+    // and never ends the enumeration. The stored names are kept for the
+    // paths of the Linux form.
+    std::vector<std::wstring> names;
     do {
         entries.push_back(DirEntry{rtl::AnsiFromWide(data.cFileName), data.dwFileAttributes});
+        if (paths_.On()) names.emplace_back(data.cFileName);
     } while (FindNextFileW(find, &data));
+    const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(find);
+    paths_.Listed(wide, names, whole);
     return true;
 }
 
@@ -90,22 +96,33 @@ std::uint32_t LastFailure() {
     return code != 0 ? code : ERROR_GEN_FAILURE;
 }
 
-// A path for a W function. A text that is no exact text of the code page
-// names nothing: it is never handed over with replacement characters.
-bool WidePath(const std::string& path, std::wstring& wide) { return rtl::WideFromAnsi(path, wide) && !wide.empty(); }
-
-std::uint32_t Copy(const std::string& source, const std::string& target, BOOL failIfExists) {
-    std::wstring from;
-    std::wstring to;
-    if (!WidePath(source, from) || !WidePath(target, to)) return ERROR_INVALID_NAME;
-    return CopyFileW(from.c_str(), to.c_str(), failIfExists) ? 0 : LastFailure();
-}
+// A text that is no exact text of the code page names nothing: it is never
+// handed over with replacement characters.
+bool ExactWide(const std::string& path, std::wstring& wide) { return rtl::WideFromAnsi(path, wide) && !wide.empty(); }
 
 }  // namespace
 
+bool Win32FileOps::WidePath(const std::string& path, std::wstring& wide) {
+    if (!ExactWide(path, wide)) return false;
+    paths_.Reach(wide);
+    return true;
+}
+
+std::uint32_t Win32FileOps::Copy(const std::string& source, const std::string& target, bool failIfExists) {
+    std::wstring from;
+    std::wstring to;
+    if (!WidePath(source, from) || !WidePath(target, to)) return ERROR_INVALID_NAME;
+    const BOOL copied = CopyFileW(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE);
+    // Even a copy that failed may have made the target.
+    const std::uint32_t code = copied ? 0 : LastFailure();
+    paths_.Made(target);
+    return code;
+}
+
 bool Win32FileOps::IsDevice(const std::string& path) {
+    // The path as the user's text names it, in no other form.
     std::wstring wide;
-    if (!WidePath(path, wide)) return false;
+    if (!ExactWide(path, wide)) return false;
     // The system's own reading of the path: a device comes back in the
     // device namespace, \\.\NUL.
     const std::wstring full = WideText([&](DWORD size, wchar_t* buffer) {
@@ -124,23 +141,14 @@ bool Win32FileOps::Attributes(const std::string& path, std::uint32_t& attributes
 }
 
 std::uint32_t Win32FileOps::CopyReplacing(const std::string& source, const std::string& target) {
-    return Copy(source, target, FALSE);
+    return Copy(source, target, false);
 }
 
 std::uint32_t Win32FileOps::CopyToNewFile(const std::string& source, const std::string& target) {
-    return Copy(source, target, TRUE);
+    return Copy(source, target, true);
 }
 
 namespace {
-
-// Wine's ntdll alone exports its version.
-bool RunsUnderWine() {
-    static const bool wine = [] {
-        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-    }();
-    return wine;
-}
 
 // The NT name of an extended-length path (\\?\C:\... becomes \??\C:\...),
 // which a rename by handle takes; empty for any other text.
@@ -178,13 +186,6 @@ std::uint32_t RenameOpen(HANDLE file, const std::wstring& to, bool posix) {
     const BOOL renamed = SetFileInformationByHandle(file, posix ? kFileRenameInfoEx : FileRenameInfo, info,
                                                     static_cast<DWORD>(buffer.size()));
     return renamed ? 0 : LastFailure();
-}
-
-std::uint32_t Move(const std::string& from, const std::string& to, DWORD flags) {
-    std::wstring wideFrom;
-    std::wstring wideTo;
-    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return ERROR_INVALID_NAME;
-    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) ? 0 : LastFailure();
 }
 
 class Win32Hold final : public FileHold {
@@ -239,6 +240,15 @@ bool SecurityBytes(HANDLE file, std::string& bytes) {
 
 }  // namespace
 
+std::uint32_t Win32FileOps::Move(const std::string& from, const std::string& to, std::uint32_t flags) {
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!WidePath(from, wideFrom) || !WidePath(to, wideTo)) return ERROR_INVALID_NAME;
+    const std::uint32_t code = MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) ? 0 : LastFailure();
+    if (code == 0) paths_.Made(to);
+    return code;
+}
+
 // By the handle of the file: the open that sets the creation time serves
 // the rename too, and the rename can be tried in the form that replaces a
 // target open elsewhere with delete sharing.
@@ -262,11 +272,12 @@ std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::st
     // the plain rename's code stands.
     if (code == ERROR_ACCESS_DENIED && RenameOpen(file, ntTo, true) == 0) code = 0;
     CloseHandle(file);
+    if (code == 0) paths_.Made(to);
     return code;
 }
 
 std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::string& to) {
-    if (!RunsUnderWine()) return Move(from, to, 0);
+    if (!WinePaths::UnderWine()) return Move(from, to, 0);
     // Wine takes a symbolic link that leads to no file yet for no entry,
     // and its rename would replace the link. Making the name first finds
     // every entry, that link too; the rename then replaces only the empty
@@ -281,6 +292,7 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
         return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
     }
     CloseHandle(made);
+    paths_.Made(to);
     const std::uint32_t moved = MoveReplacing(from, to, 0);
     if (moved != 0) DeleteFileW(wideTo.c_str());
     return moved;
@@ -290,6 +302,7 @@ std::uint32_t Win32FileOps::MakeFolder(const std::string& path, std::uint32_t at
     std::wstring wide;
     if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
     if (!CreateDirectoryW(wide.c_str(), nullptr)) return LastFailure();
+    paths_.MadeFolder(path);
     // A folder without the bits still serves; a listing then shows it.
     if (attributes != 0) SetFileAttributesW(wide.c_str(), attributes);
     return 0;
@@ -299,7 +312,9 @@ std::uint32_t Win32FileOps::RemoveFolder(const std::string& path) {
     std::wstring wide;
     if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
     // Hidden or not: the system removes an empty folder all the same.
-    return RemoveDirectoryW(wide.c_str()) ? 0 : LastFailure();
+    if (!RemoveDirectoryW(wide.c_str())) return LastFailure();
+    paths_.RemovedFolder(path);
+    return 0;
 }
 
 namespace {
@@ -328,6 +343,7 @@ std::unique_ptr<FileHold> Win32FileOps::HoldFile(const std::string& path, const 
     // renames or writes it, and a reading that shares no writing is refused.
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     makeNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (makeNew) paths_.Made(path);
     if (file == INVALID_HANDLE_VALUE) {
         code = LastFailure();
         return nullptr;

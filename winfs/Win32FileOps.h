@@ -7,11 +7,16 @@
 #include <cstdint>
 
 #include "FileOps.h"
+#include "WinePaths.h"
 
 class Win32FileOps final : public FileOps {
 public:
     // The comparisons and sort keys of the user's locale; tests name another.
-    explicit Win32FileOps(std::uint32_t locale = kUserLocale) : locale_(locale) {}
+    // Under Wine, names of listed folders take Wine's Linux form where that
+    // reaches the same entry (WinePaths.h), unless `winePaths` is false; by
+    // default as the environment says (WinePaths::Wanted).
+    explicit Win32FileOps(std::uint32_t locale = kUserLocale, bool winePaths = WinePaths::Wanted())
+        : locale_(locale), paths_(winePaths) {}
     std::string CurrentFolder() override;
     bool FullPath(const std::string& path, std::string& full) override;
     bool EnterFolder(const std::string& path) override;
@@ -41,5 +46,11 @@ public:
     static constexpr std::uint32_t kUserLocale = 0x0400;
 
 private:
+    // A path for a W function that names a file or folder.
+    bool WidePath(const std::string& path, std::wstring& wide);
+    std::uint32_t Copy(const std::string& source, const std::string& target, bool failIfExists);
+    std::uint32_t Move(const std::string& from, const std::string& to, std::uint32_t flags);
+
     std::uint32_t locale_;
+    WinePaths paths_;
 };

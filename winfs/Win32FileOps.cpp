@@ -382,8 +382,9 @@ namespace {
 // opened, for the normalized one costs a share a round trip per name on the
 // path, and the link check compares names ignoring letter case anyway.
 // Wine's GetFinalPathNameByHandleW answers 234 past MAX_PATH, whatever the
-// buffer; its name information holds the same path without the volume.
-std::wstring FinalPath(HANDLE file, const std::wstring& opened) {
+// buffer; its name information holds the same path without the volume,
+// which is taken from the path as `named` (not in Wine's Linux form).
+std::wstring FinalPath(HANDLE file, const std::wstring& named) {
     std::wstring final = WideText([&](DWORD size, wchar_t* buffer) {
         return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_OPENED | VOLUME_NAME_DOS);
     });
@@ -392,9 +393,9 @@ std::wstring FinalPath(HANDLE file, const std::wstring& opened) {
     if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return {};
     const auto* name = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
     const std::wstring inVolume(name->FileName, name->FileNameLength / sizeof(wchar_t));
-    if (opened.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\?\\UNC" + inVolume;
-    if (opened.compare(0, 4, L"\\\\?\\") == 0 && opened.size() > 5 && opened[5] == L':')
-        return opened.substr(0, 6) + inVolume;
+    if (named.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\?\\UNC" + inVolume;
+    if (named.compare(0, 4, L"\\\\?\\") == 0 && named.size() > 5 && named[5] == L':')
+        return named.substr(0, 6) + inVolume;
     return {};
 }
 
@@ -402,7 +403,8 @@ std::wstring FinalPath(HANDLE file, const std::wstring& opened) {
 
 bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     std::wstring wide;
-    if (!WidePath(path, wide)) return false;
+    std::wstring named;  // as the caller named it, for its volume
+    if (!ExactWide(path, named) || !WidePath(path, wide)) return false;
     // Neither reading nor writing: such an open shares with any other, and
     // follows a link to the file it leads to. A folder needs the backup flag.
     const HANDLE file = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
@@ -414,7 +416,7 @@ bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     // Wine a round trip to its mount manager.
     FILE_STANDARD_INFO information;
     const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &information, sizeof information) != FALSE;
-    const std::wstring final = FinalPath(file, wide);
+    const std::wstring final = FinalPath(file, named);
     const bool secured = SecurityBytes(file, identity.security);
     FILETIME created{};
     identity.created = GetFileTime(file, &created, nullptr, nullptr)

@@ -80,7 +80,8 @@ CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& ta
     const auto copy = [&] { return fs_.CopyReplacing(source, target); };
     // A moment's lock is waited out, but not again after the rename waited
     // it out, nor for the source itself, which the system always refuses.
-    if (way == CopyWay::kItself || way == CopyWay::kRenameRefused) return CopyOutcome{copy(), way};
+    if (way == CopyWay::kItself || way == CopyWay::kRenameRefused || way == CopyWay::kNewNameRefused)
+        return CopyOutcome{copy(), way};
     return CopyOutcome{work_.WaitingOut(kLockedCopy, copy), way};
 }
 
@@ -172,5 +173,5 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     if (moved == 0) return CopyOutcome{0, CopyWay::kNew};
     if (NameTaken(moved)) return MadeSinceListed(source, target, temporary);
     work_.Remove(temporary);
-    return InPlace(source, target, CopyWay::kRenameRefused);
+    return InPlace(source, target, CopyWay::kNewNameRefused);
 }

@@ -34,6 +34,7 @@ enum class CopyWay {
     kNoRemoval,
     kNoTemporary,
     kRenameRefused,
+    kNewNameRefused,
     kLinkToNothing,
 };
 
@@ -43,10 +44,11 @@ struct CopyWayRow {
     // The system's own copy onto the target, which may cost it when it
     // fails part-way.
     bool inPlace;
+    // Every cause that leads to the way, and why the way suits it.
     const char* reason;
 };
 
-// Every way, with its reason: the one table of the copy's policy.
+// Every way, with its causes: the one table of the copy's policy.
 inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kNew, "new", false,
      "no target yet: the whole copy takes the target's name, in a rename that replaces nothing"},
@@ -57,7 +59,8 @@ inline constexpr CopyWayRow kCopyWays[] = {
      "a plain file with one name and the rights a new file gets: the whole copy takes its place under its "
      "stored name"},
     {CopyWay::kNotCopied, "not copied", false,
-     "the copy to the temporary failed (no source, a full disk, a read that broke): nothing was written"},
+     "the copy to the temporary (or, for a new target made at its name, to the target) failed: no source, a full "
+     "disk, a read that broke; what it wrote is removed, and the target is as it was"},
     {CopyWay::kOwnWay, "own way", true,
      "a folder, or a read-only, hidden, system, compressed or encrypted file: the system's copy refuses it, or "
      "keeps what it is, before it writes"},
@@ -70,16 +73,24 @@ inline constexpr CopyWayRow kCopyWays[] = {
      "shows"},
     {CopyWay::kOtherRights, "other rights", true,
      "rights other than a new file gets: a rename would change who may read it"},
-    {CopyWay::kUnknown, "unknown", true, "the system cannot tell what the target is"},
+    {CopyWay::kUnknown, "unknown", true,
+     "the system cannot tell what the target is: its stored name holds a character the code page lacks ('?'), "
+     "the listed folder or the target cannot be looked at, or more than one entry answers a name taken since the "
+     "listing"},
     {CopyWay::kNoWorkFolder, "no work folder", true,
      "no folder of the run can be made in the listed folder (no right to, a medium that takes no writing)"},
     {CopyWay::kNoRemoval, "no removal", true,
      "the run's folder takes no removal (a folder that takes additions only): a temporary could be neither "
      "renamed nor removed, so none is made"},
     {CopyWay::kNoTemporary, "no temporary", true,
-     "no temporary can be made at all in the run's folder, while the target may still take the copy"},
+     "no temporary can be made in the run's folder: its name is taken there (by a stopped run's file that "
+     "stays), or the run may not make files there, while the target may still take the copy"},
     {CopyWay::kRenameRefused, "rename refused", true,
-     "the rename keeps failing (the target in use): the system's copy refuses a target in use before it writes"},
+     "the rename onto the target keeps failing (the target in use): the system's copy refuses a target in use "
+     "before it writes"},
+    {CopyWay::kNewNameRefused, "new name refused", true,
+     "the rename of the temporary to the new target's name keeps failing for a reason other than a taken name: "
+     "the system's copy makes the target, or says why it cannot"},
     {CopyWay::kLinkToNothing, "link to nothing", true,
      "the name is taken but nothing is listed there: a link to a file not made yet, which the system's copy "
      "makes"},

@@ -169,6 +169,18 @@ const WayRow kRows[] = {
      1,
      "acta.pdf",
      [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
+    {"a read-only target made after the listing: asked for as it is, the system's copy refuses it",
+     CopyWay::kOwnWay,
+     [](ContractTree& t) {
+         Source(t);
+         return true;
+     },
+     code::kAccessDenied,
+     {},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     [](ContractTree& t) { t.File(kTarget, "vieja", attr::kReadOnly); }},
     {"a moment's lock on the rename is waited out",
      CopyWay::kReplaced,
      [](ContractTree& t) {
@@ -304,6 +316,15 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
+    {"every name of the run's folder taken by a user's file: the system's copy",
+     CopyWay::kNoWorkFolder,
+     [](ContractTree& t) {
+         Target(t);
+         for (int number = 1; number <= 16; ++number) t.File(WorkFolderPath(number), "mio", 0);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a listed folder that takes no new entry",
      CopyWay::kNoWorkFolder,
      [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); },
@@ -359,6 +380,17 @@ const WayRow kRows[] = {
              EXPECT_EQ(mem->Waited(), 300u) << "every wait";
          }
      }},
+    {"a rename to the new target's name that the system keeps refusing: the system's copy makes it",
+     CopyWay::kNewNameRefused,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->FailMovesTo(Exact(t, kTarget), 17);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a rename the system keeps refusing: the system's copy",
      CopyWay::kRenameRefused,
      [](ContractTree& t) {

@@ -73,6 +73,7 @@
 #include "CopyWindow.h"
 #include "Listing.h"
 #include "Paths.h"
+#include "RunTexts.h"
 #include "SystemPaths.h"
 #include "Exceptions.h"
 
@@ -771,7 +772,7 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     if (n == 0) {
         Expect(refused, "an empty list stops the run at the progress range");
         Expect(window.lines.empty() && copies.empty(), "nothing copied nor logged without names");
-        Expect(window.panels[0].empty() && window.panels[1] == "Iniciando copia", "panels after a refused range");
+        Expect(window.panels[0].empty() && window.panels[1] == runtext::kStarting, "panels after a refused range");
         Expect(fs.Files() == before, "no file touched without names");
         return;
     }
@@ -784,13 +785,13 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::string source = prefix + names[i] + "\\" + s.fileName;
         const std::string target = prefix + names[i] + extension;
-        const std::string head = source + " -> " + target;
+        const std::string head = source + runtext::kArrow + target;
         // No copy for a name or a target that would reach elsewhere, nor for
         // what the system takes for a device.
         if (!IsPlainName(names[i], s.dbcs) || !IsPlainName(names[i] + extension, s.dbcs) || fs.IsDevice(source) ||
             fs.IsDevice(target)) {
             ++failed;
-            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(123)),
+            Expect(window.lines[i] == runtext::kError + head + runtext::kSystemTextMark + PlainTrim(fs.ErrorText(123)),
                    "line of a name that is not copied: " + window.lines[i]);
             continue;
         }
@@ -809,18 +810,20 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
             Expect(copy.source == exactFolder + names[i] + "\\" + s.fileName, "exact source " + copy.source);
         if (result == 0) {
             ++copied;
-            Expect(window.lines[i] == "Copiado: " + head, "line " + window.lines[i]);
+            Expect(window.lines[i] == runtext::kCopied + head, "line " + window.lines[i]);
         } else {
             ++failed;
-            Expect(window.lines[i] == "Error: " + head + "<--> " + PlainTrim(fs.ErrorText(result)),
+            Expect(window.lines[i] ==
+                       runtext::kError + head + runtext::kSystemTextMark + PlainTrim(fs.ErrorText(result)),
                    "line " + window.lines[i]);
         }
     }
     Expect(next == copies.size(), "no copy but one per name that may be copied");
     Expect(copied + failed == n, "counts add up");
-    Expect(window.panels[0] == "OK: " + std::to_string(copied) + " | E: " + std::to_string(failed),
+    Expect(window.panels[0] ==
+               runtext::kCopiedCount + std::to_string(copied) + runtext::kFailedCount + std::to_string(failed),
            "counts panel " + window.panels[0]);
-    Expect(window.panels[1] == "Copia finalizada", "last action panel");
+    Expect(window.panels[1] == runtext::kFinished, "last action panel");
     Expect(window.max == static_cast<int>(n) - 1 && window.position == window.max, "progress at its end");
 
     CheckWhatTheRunLeft(s, fs, run, exactFolder, before, changesBefore, linksBefore);

@@ -178,7 +178,7 @@ const WayRow kRows[] = {
      code::kAccessDenied,
      {},
      "2023.pdf",
-     1,
+     0,  // its rights are a read-only file's, not a new file's
      "acta.pdf",
      [](ContractTree& t) { t.File(kTarget, "vieja", attr::kReadOnly); }},
     {"a moment's lock on the rename is waited out",

@@ -146,6 +146,35 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
+    {"the same, from a copy that breaks part-way: what it wrote at the target's name is removed",
+     CopyWay::kNotCopied,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->SetNewFolderSecurity(Exact(t, "lista"), "sin la entrada de la carpeta");
+         mem->BreakCopiesFrom(Exact(t, kSource), 112);
+         return true;
+     },
+     112,
+     {},
+     "",
+     0},
+    {"the same, with a target made by another program since the listing: asked for as it is",
+     CopyWay::kOtherRights,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->SetNewFolderSecurity(Exact(t, "lista"), "sin la entrada de la carpeta");
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}},
+     "2023.pdf",
+     0,  // made after the look at the tree before the run
+     "acta.pdf",
+     [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
     {"a plain target", CopyWay::kReplaced, [](ContractTree& t) { return Target(t); }, 0, {{kTarget, SourceBytes()}}},
     {"a target stored in another letter case keeps its stored name",
      CopyWay::kReplaced,
@@ -456,7 +485,7 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
 
         const std::vector<std::string> stored = StoredTargetNames(*tree);
-        EXPECT_EQ(stored, std::vector<std::string>{row.stored});
+        EXPECT_EQ(stored, row.stored.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.stored});
         if (row.links == 0) continue;
         const Identity after = IdentityOf(*tree, kTarget);
         if (!target.known) {

@@ -173,6 +173,55 @@ TEST_F(RunFolders, AFolderThatTakesNoRemovalGetsEveryCopyAndOneFolderOfTheRuns) 
     }
 }
 
+// The last-write times of a folder and of each entry in it, as its listing
+// shows them.
+std::map<std::string, std::uint64_t> Times(const std::string& folder) {
+    std::map<std::string, std::uint64_t> times;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(folder.c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        times["."] = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                     data.ftLastWriteTime.dwLowDateTime;
+        FindClose(find);
+    }
+    find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return times;
+    do {
+        if (std::string(data.cFileName) == "." || std::string(data.cFileName) == "..") continue;
+        times[data.cFileName] = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                data.ftLastWriteTime.dwLowDateTime;
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return times;
+}
+
+// A user's folder of the run's folder's name, holding files named like a
+// temporary and like the hold file: a subfolder like any other, copied from,
+// its bytes and dates kept, also when the file name names such a file.
+TEST_F(RunFolders, AUsersFolderNamedLikeTheRunsKeepsEveryByteAndDate) {
+    const std::string user = "d\\" + RunName(1);
+    tree.Folder("d");
+    tree.Folder(user);
+    tree.File(user + "\\1.tmp", "mio 1");
+    tree.File(user + "\\" + kHoldName, "mio en uso");
+    const auto before = Times(tree.Path(user));
+    Sleep(20);  // a write now would show in the times
+    const struct {
+        const char* fileName;
+        int copied;  // "en uso" has no extension: its target is the folder itself, never replaced
+    } rows[] = {{"1.tmp", 1}, {kHoldName, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fileName);
+        RecordingWindow window(tree.Path("d"), row.fileName);
+        RunCopy(window, fs);
+        EXPECT_EQ(window.panels[0], CountsText(row.copied, 1 - row.copied));
+        EXPECT_EQ(tree.Read(user + "\\1.tmp"), std::optional<std::string>("mio 1"));
+        EXPECT_EQ(tree.Read(user + "\\" + kHoldName), std::optional<std::string>("mio en uso"));
+        EXPECT_EQ(Times(tree.Path(user)), before) << "the folder and its files are not written";
+    }
+    EXPECT_EQ(tree.Read("d\\" + RunName(1) + ".tmp"), std::optional<std::string>("mio 1"));
+}
+
 // Wine lists no symbolic link that leads to a file not made yet; a rename
 // onto its name would replace the link. The link stays, and the file it
 // leads to gets the copy, as the system's own copy through a link makes it.

@@ -7,7 +7,9 @@
 
 #include <string>
 
-inline bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
+#include "WinePaths.h"
+
+inline bool UnderWine() { return WinePaths::UnderWine(); }
 
 // The failure text for a program that runs in the wrong ANSI code page.
 inline std::string WrongCodePage(UINT expected, const char* setUp) {

@@ -501,11 +501,11 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
     std::vector<DirEntry> found;
     if (!where->names.empty()) {
         for (const char* dots : {".", ".."}) {
-            if (mempath::Matches(dots, mask)) found.push_back(DirEntry{dots, attr::kDirectory});
+            if (mempath::Matches(dots, mask, codePage_)) found.push_back(DirEntry{dots, attr::kDirectory});
         }
     }
     for (const auto& child : folder->children) {
-        if (!mempath::Matches(child->name, mask)) continue;
+        if (!mempath::Matches(child->name, mask, codePage_)) continue;
         found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
     }
     if (found.empty()) return false;

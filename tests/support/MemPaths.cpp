@@ -143,11 +143,14 @@ std::string Key(const Path& path) {
     return key;
 }
 
-bool Matches(const std::string& name, const std::string& pattern) {
-    if (pattern == "*" || pattern == "*.*") return true;
+bool Matches(const std::string& storedName, const std::string& typed, const CodePage& codePage) {
+    if (typed == "*" || typed == "*.*") return true;
+    // Letter case folded as the look-up folds it: never in a second byte.
+    const std::string name = ascii::LowerAll(storedName, codePage);
+    const std::string pattern = ascii::LowerAll(typed, codePage);
     std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || ascii::Lower(pattern[p]) == ascii::Lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -75,9 +75,9 @@ std::string Key(const Path& path);
 // Whether the text starts at a drive root ("C:\") or is a share ("\\").
 inline bool IsAbsolute(const std::string& text) { return IsFromDriveRoot(text) || IsShare(text); }
 
-// "*" and "?" as FindFirstFile takes them, letter case ignored; "*.*"
-// matches every name.
-bool Matches(const std::string& name, const std::string& pattern);
+// "*" and "?" as FindFirstFile takes them, letter case ignored (never in
+// the second byte of a double-byte character); "*.*" matches every name.
+bool Matches(const std::string& name, const std::string& pattern, const CodePage& codePage);
 
 // The lead bytes of code page 932: 0x81-0x9F and 0xE0-0xFC.
 CodePage CodePage932();

@@ -71,7 +71,7 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
             const std::string exactSource = SystemSource(exact, name);
             const std::string exactTarget = SystemTarget(exact, name);
             if (observer != nullptr) observer->BeforeCopy(exactSource, exactTarget);
-            const CopyOutcome outcome = copy.Copy(exactSource, name + exact.extension);
+            const CopyOutcome outcome = copy.Copy(exactSource, exactTarget);
             if (observer != nullptr) observer->AfterCopy(exactSource, exactTarget, outcome);
             code = outcome.code;
         }

@@ -151,8 +151,8 @@ CopyOutcome TargetCopy::NewHere(const std::string& source, const std::string& ta
     return CopyOutcome{copied, CopyWay::kNotCopied};
 }
 
-CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targetName) {
-    const std::string target = folder_ + targetName;
+CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& target) {
+    const std::string targetName = target.substr(folder_.size());
     if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
     if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
 

@@ -110,8 +110,9 @@ public:
     // exist, their stored names and attributes.
     TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage);
 
-    // Copies the exact `source` onto the entry `targetName` of the folder.
-    CopyOutcome Copy(const std::string& source, const std::string& targetName);
+    // Copies the exact `source` onto the exact `target`, an entry of the
+    // folder: the folder followed by the target's name.
+    CopyOutcome Copy(const std::string& source, const std::string& target);
     // Removes the run's folder; false when something of it stays, for the
     // next run to remove.
     bool Finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -35,15 +36,15 @@ bool IsPlainFolder(const DirEntry& entry) {
 
 }  // namespace
 
+// Asked of every folder the listing shows: no copy of the texts is made.
 bool IsWorkFolderName(const std::string& name) {
-    const std::string prefix = kWorkFolderName;
-    return name.compare(0, prefix.size(), prefix) == 0 && AllDigits(name, prefix.size(), name.size());
+    const std::string_view prefix = kWorkFolderName;
+    return name.starts_with(prefix) && AllDigits(name, prefix.size(), name.size());
 }
 
 bool IsTemporaryName(const std::string& name) {
-    const std::string extension = kTemporaryExtension;
-    return name.size() > extension.size() &&
-           name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+    const std::string_view extension = kTemporaryExtension;
+    return name.size() > extension.size() && name.ends_with(extension) &&
            AllDigits(name, 0, name.size() - extension.size());
 }
 
@@ -85,6 +86,13 @@ bool WorkFolder::GoneAfterRemoval(const std::string& path) {
 
 bool WorkFolder::Removed(const std::string& path) {
     return WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(path); }) == 0 && GoneAfterRemoval(path);
+}
+
+// What a probe's removal of `path`, with its code `removed`, tells: whether
+// entries there can be removed. Another program's look into it (an indexer,
+// a scanner) can hold it past the waits, which tells nothing.
+bool WorkFolder::TakesRemoval(std::uint32_t removed, const std::string& path) {
+    return removed == code::kSharingViolation || (removed == 0 && GoneAfterRemoval(path));
 }
 
 bool WorkFolder::Remove(const std::string& temporary) {
@@ -135,9 +143,8 @@ bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
     const std::string hold = path + '\\' + kHoldName;
     std::uint32_t held = 0;
     if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, held) == nullptr) return false;
-    // As with the folder: a hold by another program tells nothing.
     const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(hold); });
-    removable_ = (removed == code::kSharingViolation || (removed == 0 && GoneAfterRemoval(hold))) && listedTakesRemoval;
+    removable_ = TakesRemoval(removed, hold) && listedTakesRemoval;
     hold_ = fs_.HoldFile(hold, kHoldMark, Gone(hold), held);
     if (hold_ == nullptr) return false;
     path_ = path + '\\';
@@ -177,11 +184,9 @@ bool WorkFolder::MakeNew(const std::string& path, bool& listedTakesRemoval) {
     constexpr std::uint32_t kBits = attr::kHidden | attr::kNotContentIndexed;
     if (fs_.MakeFolder(path, kBits) != 0) return false;
     const std::uint32_t removed = WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); });
-    const bool gone = removed == 0 && GoneAfterRemoval(path);
-    // Another program's look into the new folder (an indexer, a scanner)
-    // can hold it past the waits: that tells nothing of the folder.
-    listedTakesRemoval = gone || removed == code::kSharingViolation;
-    return !gone || fs_.MakeFolder(path, kBits) == 0;
+    listedTakesRemoval = TakesRemoval(removed, path);
+    // Made again where it went; one that stays is taken as it is.
+    return !Gone(path) || fs_.MakeFolder(path, kBits) == 0;
 }
 
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {

@@ -111,6 +111,7 @@ private:
     bool Gone(const std::string& path);
     bool GoneAfterRemoval(const std::string& path);
     bool Removed(const std::string& path);
+    bool TakesRemoval(std::uint32_t removed, const std::string& path);
 
     FileOps& fs_;
     std::string folder_;

@@ -39,8 +39,8 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     const CodePage codePage = fs.LeadBytes();
     const ResolvedFolder folder = ResolveFolderText(window.FolderText(), fs);
     const std::string fileName = window.FileNameText();
-    std::vector<DirEntry> entries;
-    const NameList names = ListSubfolders(folder, codePage, fs, &entries);
+    FolderListing listing = ListFolder(folder, codePage, fs);
+    const NameList& names = listing.names;
     const int count = static_cast<int>(names.size());
 
     std::int32_t copied = 0;
@@ -49,10 +49,12 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     window.SetProgressMax(count - 1);
     window.SetProgressPosition(0);
 
+    // The lines name the folder as resolved; the system is handed the folder
+    // the listing enumerated, with its entries.
     const std::string prefix = FolderPrefix(folder.text, codePage);
     const std::string extension = Extension(fileName, codePage);
-    const SystemPaths exact = ResolveSystemPaths(prefix, fileName, extension, codePage, fs);
-    TargetCopy copy(fs, exact.folder, std::move(entries), codePage);
+    const SystemPaths exact = ResolveSystemPaths(listing.exact, fileName, extension, codePage);
+    TargetCopy copy(fs, listing.exact, std::move(listing.entries), codePage);
     std::string source;
     std::string target;
     std::string line;

@@ -114,15 +114,16 @@ NameList WithoutCaseVariants(NameList& names, const LocaleOrder& sorted, FileOps
 
 // Enumerated by the exact path of the folder, which reaches it however long
 // it is.
-NameList SortedSubfolders(const std::string& folder, const CodePage& codePage, FileOps& fs,
-                          std::vector<DirEntry>* all) {
-    std::vector<DirEntry> entries;
-    const std::string exact = ExtendedLength(FolderPrefix(folder, codePage));
-    if (!fs.ListEntries(exact + "*.*", entries)) return {};
-    if (all != nullptr) *all = entries;
-    NameList names = VisibleFolders(entries, exact, fs);
+void ListSortedSubfolders(FolderListing& listing, const CodePage& codePage, FileOps& fs) {
+    const std::string exact = ExtendedLength(FolderPrefix(listing.folder, codePage));
+    if (!fs.ListEntries(exact + "*.*", listing.entries)) {
+        listing.entries.clear();
+        return;
+    }
+    listing.exact = exact;
+    NameList names = VisibleFolders(listing.entries, exact, fs);
     const LocaleOrder sorted = SortByLocale(names, fs);
-    return WithoutCaseVariants(names, sorted, fs);
+    listing.names = WithoutCaseVariants(names, sorted, fs);
 }
 
 // A folder that exists but is too long for the system to take as the
@@ -141,11 +142,13 @@ ResolvedFolder ResolveFolderText(const std::string& carpeta, FileOps& fs) {
     return {fs.FullPath(carpeta, full) && !full.empty() ? full : carpeta};
 }
 
-FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
-                         std::vector<DirEntry>* entries) {
-    if (entries != nullptr) entries->clear();
+FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs) {
     const std::string& text = folder.text;
-    if (text.empty()) return {fs.CurrentFolder(), {}};
+    FolderListing listing;
+    if (text.empty()) {
+        listing.folder = fs.CurrentFolder();
+        return listing;
+    }
     std::string target = text;
     const std::string last = UltimaCarpeta(text, codePage);
     if (!last.empty() && (ascii::HasWildcard(last) || fs.IsFile(ExtendedLength(text))))
@@ -157,18 +160,14 @@ FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage,
         // Listed where it is; the current directory cannot follow it there.
         listed = WithoutOneBackslash(target, codePage);
     } else {
-        return {fs.CurrentFolder(), {}};
+        listing.folder = fs.CurrentFolder();
+        return listing;
     }
-    if (!ListedFolderIsNamed(listed, text, codePage)) return {listed, {}};
-    NameList names = SortedSubfolders(listed, codePage, fs, entries);
-    return {listed, std::move(names)};
-}
-
-NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
-                        std::vector<DirEntry>* entries) {
-    return ListFolder(folder, codePage, fs, entries).names;
+    listing.folder = listed;
+    if (ListedFolderIsNamed(listed, text, codePage)) ListSortedSubfolders(listing, codePage, fs);
+    return listing;
 }
 
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs) {
-    return ListSubfolders(ResolveFolderText(carpeta, fs), fs.LeadBytes(), fs);
+    return ListFolder(ResolveFolderText(carpeta, fs), fs.LeadBytes(), fs).names;
 }

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FileOps.h"
 #include "Paths.h"
-
-class FileOps;
-struct DirEntry;
 
 using NameList = std::vector<std::string>;
 
@@ -38,9 +36,16 @@ inline constexpr std::size_t kLongestCurrentFolder = 258;
 
 // What one listing did: the folder it listed (the current directory it left,
 // or a folder too long to enter, listed by its exact path) and the names.
+// Where it listed names, the folder is the one the text names, and `exact`
+// and `entries` are what the run copies into: the folder's exact path
+// (extended-length, ending in a backslash) and every entry enumerated there,
+// as the system gave them (hidden ones included). Both are empty when no
+// folder was enumerated.
 struct FolderListing {
     std::string folder;
     NameList names;
+    std::string exact;
+    std::vector<DirEntry> entries;
 };
 
 // The subfolders of the folder that the resolved text names. Leaves the
@@ -48,13 +53,7 @@ struct FolderListing {
 // the list is empty and the current directory stays where it was, except for
 // a folder longer than kLongestCurrentFolder: that one is listed by its
 // exact path all the same, and the current directory stays where it was.
-// `entries`, when given, receives every entry of the folder enumerated, as
-// the system gave them (hidden ones included); it is left empty when no
-// folder was enumerated.
-FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
-                         std::vector<DirEntry>* entries = nullptr);
-NameList ListSubfolders(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs,
-                        std::vector<DirEntry>* entries = nullptr);
+FolderListing ListFolder(const ResolvedFolder& folder, const CodePage& codePage, FileOps& fs);
 
 // The listing of a folder text as typed: resolved, then listed as above.
 NameList ObtenerSubcarpetas(const std::string& carpeta, FileOps& fs);

@@ -1,6 +1,5 @@
 #include "SystemPaths.h"
 
-#include "FileOps.h"
 #include "Paths.h"
 
 namespace {
@@ -30,18 +29,13 @@ std::string Climb(const std::string& folder, std::size_t count, const CodePage& 
 
 }  // namespace
 
-SystemPaths ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName,
-                               const std::string& extension, const CodePage& codePage, FileOps& fs) {
+SystemPaths ResolveSystemPaths(const std::string& folder, const std::string& fileName, const std::string& extension,
+                               const CodePage& codePage) {
     SystemPaths paths;
-    // The listed folder as the system has the last word on it; a text it
-    // cannot read is handed over as it stands.
-    std::string full;
-    if (!fs.FullPath(folderPrefix, full) || full.empty()) full = folderPrefix;
-    full = FolderPrefix(full, codePage);
-    paths.folder = ExtendedLength(full);
+    paths.folder = folder;
     // The file-name text is joined below a subfolder, one folder deeper than
     // the listed one.
-    const std::size_t depth = NameCount(full, codePage) + 1;
+    const std::size_t depth = NameCount(folder, codePage) + 1;
     const NamesRead read = ReadNames(fileName, depth, codePage);
     paths.climbs = depth - read.kept;
     for (const std::string& name : read.names) paths.below.append(1, '\\').append(name);

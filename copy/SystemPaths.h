@@ -1,6 +1,6 @@
-// What the copy run hands the system: exact paths, built from the listed
-// folder as the system resolves the folder text, each listed name exactly as
-// it was enumerated, and the file-name text as the system reads it. The
+// What the copy run hands the system: exact paths, built from the folder the
+// listing enumerated, each listed name exactly as it was enumerated, and the
+// file-name text as the system reads it. The
 // system's ordinary path rules (a trailing dot dropped, "." and "..", a
 // slash for a backslash) apply to what the user typed and never to a listed
 // name: "2023." is the folder 2023., not 2023. The paths take the
@@ -12,8 +12,6 @@
 
 #include "CodePage.h"
 #include "Paths.h"
-
-class FileOps;
 
 struct SystemPaths {
     // The listed folder, extended-length, ending in a backslash.
@@ -30,11 +28,11 @@ struct SystemPaths {
     std::string extension;
 };
 
-// Once per run, before any copy: the exact parts of the folder prefix (as
-// the system reads it), the file-name text and its extension, read by the
-// system's ordinary path rules (ReadNames).
-SystemPaths ResolveSystemPaths(const std::string& folderPrefix, const std::string& fileName,
-                               const std::string& extension, const CodePage& codePage, FileOps& fs);
+// Once per run, before any copy: the exact parts of the file-name text and
+// its extension below `folder` (the listing's exact folder, ending in a
+// backslash), read by the system's ordinary path rules (ReadNames).
+SystemPaths ResolveSystemPaths(const std::string& folder, const std::string& fileName, const std::string& extension,
+                               const CodePage& codePage);
 
 // The exact source and target of listed name `name`.
 std::string SystemSource(const SystemPaths& paths, const std::string& name);

@@ -703,13 +703,14 @@ void CheckTextRules(const std::string& text, MemFileSystem& fs, bool dbcs) {
     Expect(UltimaCarpeta(text, codePage) == PlainLastName(text, dbcs), "last name of [" + text + "]");
 }
 
-void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names) {
+// `listed`: the folder enumerated, ending in its separator.
+void CheckListing(const Scenario& s, MemFileSystem& fs, NameList& names, std::string& listed) {
     names = ObtenerSubcarpetas(s.folderText, fs);
     if (names.empty()) return;
     // A non-empty list is the listing of the folder left current.
-    const std::string listed = fs.CurrentFolder();
+    listed = PlainPrefix(fs.CurrentFolder(), s.dbcs);
     std::vector<DirEntry> entries;
-    Expect(fs.ListEntries(PlainPrefix(listed, s.dbcs) + "*.*", entries), "the listed folder can be enumerated");
+    Expect(fs.ListEntries(listed + "*.*", entries), "the listed folder can be enumerated");
     std::vector<std::string> expected;
     for (const DirEntry& e : entries) {
         if ((e.attributes & (attr::kHidden | attr::kSystem | attr::kVolume)) != 0) continue;
@@ -745,16 +746,13 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
                          const std::map<std::string, std::uint64_t>& changesBefore,
                          const std::map<std::string, std::string>& linksBefore);
 
-void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
+// `listed`: the folder the listing enumerated, where every copy is made.
+void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names, const std::string& listed) {
     RunFileOps run(fs, s.groups, s.dbcs);
     const std::string folder = ShownFolder(s.folderText, fs);
     const std::string prefix = PlainPrefix(folder, s.dbcs);
     const std::string extension = PlainExtension(s.fileName, s.dbcs);
-    // The listed folder as the system resolves it, in extended-length form.
-    std::string full;
-    const bool resolved = fs.FullPath(prefix, full);
-    if (resolved) full = FolderPrefix(full, fs.LeadBytes());
-    const std::string exactFolder = ExtendedForm(full);
+    const std::string exactFolder = ExtendedForm(listed);
     const std::string exactExtension = WithoutTrailingDotsAndBlanks(extension);
     const std::map<std::string, std::string> before = fs.Files();
     const std::map<std::string, std::uint64_t> changesBefore = fs.FolderChanges();
@@ -777,7 +775,6 @@ void CheckRun(const Scenario& s, MemFileSystem& fs, const NameList& names) {
         return;
     }
     Expect(!refused, "the run goes to its end");
-    Expect(resolved, "the listed folder resolves: " + prefix);
     Expect(window.lines.size() == n, "one line per name");
     std::size_t copied = 0;
     std::size_t failed = 0;
@@ -990,11 +987,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTextRules(s.folderText, listingFs, s.dbcs);
     CheckTextRules(s.fileName, listingFs, s.dbcs);
     NameList names;
-    CheckListing(s, listingFs, names);
+    std::string listed;
+    CheckListing(s, listingFs, names, listed);
 
     MemFileSystem runFs;
     Build(data, size, runFs);
     runFs.UseSortKeys();
-    CheckRun(s, runFs, names);
+    CheckRun(s, runFs, names, listed);
     return 0;
 }

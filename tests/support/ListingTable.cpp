@@ -117,14 +117,10 @@ const Row kRows[] = {
 // The call of a row: the listing as the copy run makes it.
 struct Result {
     FolderListing listing;
-    std::vector<DirEntry> entries;
 };
 
 Result List(FileOps& fs, const std::string& text) {
-    Result result;
-    result.entries.push_back(DirEntry{"stale", 0});
-    result.listing = ListFolder(ResolveFolderText(text, fs), fs.LeadBytes(), fs, &result.entries);
-    return result;
+    return {ListFolder(ResolveFolderText(text, fs), fs.LeadBytes(), fs)};
 }
 
 TEST_P(ListingTable, EachFolderTextListsTheFolderTheSystemReadsIt) {
@@ -154,17 +150,20 @@ TEST_P(ListingTable, EachFolderTextListsTheFolderTheSystemReadsIt) {
                                           : start;
             EXPECT_EQ(tree->Fs().CurrentFolder(), after);
             // The entries are those of the folder enumerated, hidden ones
-            // included; none when the listing enumerated nothing.
+            // included, beside its exact path; none when the listing
+            // enumerated nothing.
+            const std::vector<DirEntry>& entries = result.listing.entries;
             if (row.names.empty()) {
-                EXPECT_TRUE(result.entries.empty());
+                EXPECT_TRUE(entries.empty());
             } else {
+                EXPECT_EQ(result.listing.exact, ExtendedLength(listed + "\\"));
                 for (const std::string& name : row.names) {
-                    EXPECT_TRUE(std::any_of(result.entries.begin(), result.entries.end(), [&](const DirEntry& e) {
+                    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const DirEntry& e) {
                         return e.name == name;
                     })) << name;
                 }
                 if (row.listed == "@\\datos") {
-                    EXPECT_TRUE(std::any_of(result.entries.begin(), result.entries.end(),
+                    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                                             [](const DirEntry& e) { return e.name == "oculta"; }));
                 }
             }

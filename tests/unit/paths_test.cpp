@@ -215,9 +215,10 @@ TEST(ExtendedLength, PrefixesFullPathsAndLeavesEveryOtherText) {
     }
 }
 
-// The exact source and target of a subfolder, read from the folder prefix
-// and the file-name text by the system's rules, whichever way the text
-// climbs.
+// The exact source and target of a subfolder, read from the listed exact
+// folder and the file-name text by the system's rules, whichever way the
+// text climbs. (How the system reads the folder text itself is the
+// listing's: its exact folder is checked there.)
 TEST(ResolveSystemPaths, ReadsTheFileNameTextBelowEachSubfolder) {
     const struct {
         const char* what;
@@ -226,27 +227,27 @@ TEST(ResolveSystemPaths, ReadsTheFileNameTextBelowEachSubfolder) {
         std::string source;  // of the subfolder "s."
         std::string target;
     } cases[] = {
-        {"a plain name", "C:\\datos\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s..pdf"},
-        {"a folder part with a slash", "C:\\datos\\", "docs/acta.pdf", "\\\\?\\C:\\datos\\s.\\docs\\acta.pdf",
+        {"a plain name", "\\\\?\\C:\\datos\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf",
          "\\\\?\\C:\\datos\\s..pdf"},
-        {"trailing dots and blanks: the extension is gone", "C:\\datos\\", "acta.pdf. ",
+        {"a folder part with a slash", "\\\\?\\C:\\datos\\", "docs/acta.pdf", "\\\\?\\C:\\datos\\s.\\docs\\acta.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+        {"trailing dots and blanks: the extension is gone", "\\\\?\\C:\\datos\\", "acta.pdf. ",
          "\\\\?\\C:\\datos\\s.\\acta.pdf", "\\\\?\\C:\\datos\\s."},
-        {"into the listed folder", "C:\\datos\\", "..\\x.pdf", "\\\\?\\C:\\datos\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
-        {"to the drive root", "C:\\datos\\", "..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
-        {"past the drive root", "C:\\datos\\", "..\\..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
-        {"a deeper folder, two up", "C:\\a\\b\\", "..\\..\\x", "\\\\?\\C:\\a\\x", "\\\\?\\C:\\a\\b\\s."},
-        {"the subfolder itself, with a backslash", "C:\\datos\\", "x\\..\\", "\\\\?\\C:\\datos\\s.\\",
-         "\\\\?\\C:\\datos\\s."},
-        {"on a share, up to its root", "\\\\srv\\share\\d\\", "..\\..\\..\\y.txt", "\\\\?\\UNC\\srv\\share\\y.txt",
-         "\\\\?\\UNC\\srv\\share\\d\\s..txt"},
-        {"a folder text the system reads otherwise", "C:\\datos\\.\\", "acta.pdf", "\\\\?\\C:\\datos\\s.\\acta.pdf",
+        {"into the listed folder", "\\\\?\\C:\\datos\\", "..\\x.pdf", "\\\\?\\C:\\datos\\x.pdf",
          "\\\\?\\C:\\datos\\s..pdf"},
+        {"to the drive root", "\\\\?\\C:\\datos\\", "..\\..\\x.pdf", "\\\\?\\C:\\x.pdf", "\\\\?\\C:\\datos\\s..pdf"},
+        {"past the drive root", "\\\\?\\C:\\datos\\", "..\\..\\..\\x.pdf", "\\\\?\\C:\\x.pdf",
+         "\\\\?\\C:\\datos\\s..pdf"},
+        {"a deeper folder, two up", "\\\\?\\C:\\a\\b\\", "..\\..\\x", "\\\\?\\C:\\a\\x", "\\\\?\\C:\\a\\b\\s."},
+        {"the subfolder itself, with a backslash", "\\\\?\\C:\\datos\\", "x\\..\\", "\\\\?\\C:\\datos\\s.\\",
+         "\\\\?\\C:\\datos\\s."},
+        {"on a share, up to its root", "\\\\?\\UNC\\srv\\share\\d\\", "..\\..\\..\\y.txt",
+         "\\\\?\\UNC\\srv\\share\\y.txt", "\\\\?\\UNC\\srv\\share\\d\\s..txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MemFileSystem fs;
         const SystemPaths paths = ResolveSystemPaths(c.folder, c.fileName, Extension(c.fileName, CodePage()),
-                                                     CodePage(), fs);
+                                                     CodePage());
         EXPECT_EQ(SystemSource(paths, "s."), c.source);
         EXPECT_EQ(SystemTarget(paths, "s."), c.target);
     }

@@ -21,6 +21,8 @@
 #include "RecordingWindow.h"
 #include "TableRows.h"
 #include "CopyRun.h"
+#include "Paths.h"
+#include "RunTexts.h"
 #include "SystemPaths.h"
 #include "TargetCopy.h"
 #include "WorkFolder.h"
@@ -96,6 +98,8 @@ struct RunResult {
     std::vector<CopyCall> copies;
     std::vector<std::string> systemCopies;
     std::vector<std::string> foldersMade;
+    std::vector<std::string> log;
+    std::string counts;
 };
 
 // One run over "lista" with the file name, watched; `during` is called
@@ -247,9 +251,38 @@ const WayRow kRows[] = {
      },
      112,
      {}},
+    {"a copy that breaks part-way with access denied keeps the old target: not tried again in place",
+     CopyWay::kNotCopied,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->BreakCopiesFrom(Exact(t, kSource), code::kAccessDenied);
+         return true;
+     },
+     code::kAccessDenied,
+     {}},
+    {"a copy that breaks part-way with no target yet leaves none",
+     CopyWay::kNotCopied,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->BreakCopiesFrom(Exact(t, kSource), 59);
+         return true;
+     },
+     59,
+     {},
+     "",
+     0},
     {"a hidden target: the system's copy, which keeps the bit",
      CopyWay::kOwnWay,
      [](ContractTree& t) { return Target(t, attr::kHidden); },
+     0,
+     {{kTarget, SourceBytes()}}},
+    {"a system target: the system's copy, which keeps the bit",
+     CopyWay::kOwnWay,
+     [](ContractTree& t) { return Target(t, attr::kSystem); },
      0,
      {{kTarget, SourceBytes()}}},
     {"a read-only target: the system's copy refuses it",
@@ -444,7 +477,7 @@ RunResult RunOnce(ContractTree& tree, const std::string& fileName, const std::fu
         };
     }
     RunCopy(window, fs, &recorder);
-    return RunResult{recorder.Copies(), fs.systemCopies, fs.foldersMade};
+    return RunResult{recorder.Copies(), fs.systemCopies, fs.foldersMade, window.log, window.panels[kCountsPanel]};
 }
 
 TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun) {
@@ -475,6 +508,20 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
                                                           ? std::vector<std::string>{copy.source + " -> " + copy.target}
                                                           : std::vector<std::string>{};
         EXPECT_EQ(run.systemCopies, systemCopies);
+        // The line and the counts say what the files below show: "Copiado"
+        // only where the target holds the copy, else the system's text.
+        const CodePage codePage = tree->Fs().LeadBytes();
+        const std::string prefix = FolderPrefix(tree->Path("lista"), codePage);
+        const std::string shownSource = prefix + "2023\\" + row.fileName;
+        const std::string shownTarget = prefix + "2023" + Extension(row.fileName, codePage);
+        std::string line;
+        if (row.code == 0) {
+            runtext::CopiedLine(line, shownSource, shownTarget);
+        } else {
+            runtext::ErrorLine(line, shownSource, shownTarget, tree->Fs().ErrorText(row.code));
+        }
+        EXPECT_EQ(run.log, std::vector<std::string>{line});
+        EXPECT_EQ(run.counts, row.code == 0 ? runtext::Counts(1, 0) : runtext::Counts(0, 1));
 
         // Every file as it was but those written; no temporary and no
         // folder of the run is left.

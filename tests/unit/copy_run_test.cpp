@@ -103,95 +103,12 @@ TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
          {ok23, ok24},
          "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"an existing target is replaced",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023.pdf", "old"); },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
         {"a missing source",
          [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2022"); },
          "C:\\datos",
          "acta.pdf",
          {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> File not found", ok23, ok24},
          "OK: 2 | E: 1",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a read-only target stays as it was",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023.pdf", "old", MemFileSystem::kReadOnly); },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a locked target stays as it was",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2024.pdf", "old");
-             fs.FailCopiesTo("C:\\datos\\2024.pdf", 32);
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> Sharing violation"},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}}},
-        {"a target that is a (hidden) folder",
-         [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2023.pdf", attr::kHidden); },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a hidden and a system target are replaced and keep their attribute, as the system's copy does",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2023.pdf", "old", attr::kHidden);
-             fs.AddFile("C:\\datos\\2024.pdf", "old", attr::kSystem);
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a copy that breaks part-way keeps the old target and leaves no new one",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2023.pdf", "old");
-             fs.BreakCopiesFrom("C:\\datos\\2023\\acta.pdf", 59);
-             fs.BreakCopiesFrom("C:\\datos\\2024\\acta.pdf", 59);
-             fs.SetErrorText(59, "An unexpected network error occurred.\r\n");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> An unexpected network error occurred",
-          "Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> An unexpected network error occurred"},
-         "OK: 0 | E: 2",
-         {}},
-        {"a copy that breaks part-way with access denied keeps the old target",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2023.pdf", "old");
-             fs.BreakCopiesFrom("C:\\datos\\2023\\acta.pdf", 5);
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> Access denied", ok24},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a rename that fails: the system's own copy, and no temporary left",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2023.pdf", "old");
-             fs.FailMovesTo("C:\\datos\\2023.pdf", 17);
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        // The temporaries now live in the run's own folder inside the listed
-        // folder, not beside the source.
-        {"no right to make the temporary file: the system's own copy",
-         [](MemFileSystem& fs) { fs.FailCopiesTo(RunFolderPath(1, "1.tmp"), 5); },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
          {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
         {"files named like temporaries beside a source and in the listed folder are left alone",
          [](MemFileSystem& fs) {

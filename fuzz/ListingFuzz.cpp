@@ -892,24 +892,23 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const RunFileOps&
         if (!written) continue;
         for (const std::string& name : group) writable.push_back(OrdinaryForm(name));
     }
-    // The leftovers the run removes: those in the listed folder, once it
-    // copies. A folder text that ends in a lone lead byte gets a backslash
-    // that the system reads as its trail byte: the run's paths then name no
-    // folder of their own, and its listing shows no leftover.
+    // A folder text that ends in a lone lead byte gets a backslash that the
+    // system reads as its trail byte: the run's paths then name no folder of
+    // their own, and its listing shows no leftover.
     const bool copied = !run.copies.empty() && SameNoCase(listed, OrdinaryForm(exactFolder));
-    std::vector<std::string> removable;
+    // Nothing the program did not make is removed: a file gone is a stopped
+    // run's own, one of its temporaries or its mark, in a folder that holds
+    // the mark of a run that no longer goes on.
+    std::vector<std::string> stoppedRunsOwn;
     for (const Leftover& left : s.leftovers) {
-        const std::string folder = OrdinaryForm(left.folder);
-        if (!copied || left.live || !left.marked || !SameFolder(fs, ParentAsRead(left.folder, s.dbcs), listed))
-            continue;
-        for (const std::string& path : left.ours) removable.push_back(path);
+        if (left.marked && !left.live) stoppedRunsOwn.insert(stoppedRunsOwn.end(), left.ours.begin(), left.ours.end());
     }
     const std::map<std::string, std::string> after = fs.Files();
     for (const auto& [path, contents] : before) {
-        if (after.count(path) == 1 || Listed(removable, path)) continue;
         // A file lost to a rename onto another letter case shows under the
         // name given.
-        Broken("file lost: " + path);
+        Expect(after.count(path) == 1 || Listed(stoppedRunsOwn, path),
+               "a file the program did not make is removed: " + path);
     }
     for (const auto& [path, contents] : after) {
         const auto old = before.find(path);

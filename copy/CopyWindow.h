@@ -9,6 +9,8 @@
 // current action.
 inline constexpr int kCountsPanel = 0;
 inline constexpr int kActionPanel = 1;
+// How many panels the run writes; a window may show more of its own.
+inline constexpr int kRunPanels = 2;
 
 // The progress bar's refusal of a maximum below its minimum.
 inline constexpr const char* kProgressOutOfRange = "Propiedad TProgressBar fuera de rango";

@@ -388,7 +388,7 @@ public:
     void RepaintProgressBar() override {}
 
     std::vector<std::string> lines;
-    std::string panels[2];
+    std::string panels[kRunPanels];
     int min = 0;
     int max = 100;
     int position = 0;

@@ -23,7 +23,7 @@ public:
 
     // What the window shows; a new window shows the range 0 to 100 at 0.
     std::vector<std::string> log;
-    std::string panels[2];
+    std::string panels[kRunPanels];
     int min = 0;
     int max = 100;
     int position = 0;

@@ -88,7 +88,7 @@ CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& ta
 CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
                                   std::uint32_t failure) {
     // A name taken in the run's own folder is no one's to remove.
-    if (NameTaken(failure)) return InPlace(source, target, CopyWay::kNoTemporary);
+    if (NameTaken(failure)) return InPlace(source, target, CopyWay::kTemporaryTaken);
     // The source is missing: nothing was written. Otherwise whatever part of
     // the copy was written is ours to remove. A temporary that was made shows
     // a copy that broke part-way, whatever its code: the system's own copy

@@ -33,6 +33,7 @@ enum class CopyWay {
     kNoWorkFolder,
     kNoRemoval,
     kNoTemporary,
+    kTemporaryTaken,
     kRenameRefused,
     kNewNameRefused,
     kLinkToNothing,
@@ -83,8 +84,10 @@ inline constexpr CopyWayRow kCopyWays[] = {
      "the run's folder takes no removal (a folder that takes additions only): a temporary could be neither "
      "renamed nor removed, so none is made"},
     {CopyWay::kNoTemporary, "no temporary", true,
-     "no temporary can be made in the run's folder: its name is taken there (by a stopped run's file that "
-     "stays), or the run may not make files there, while the target may still take the copy"},
+     "the run may not make files in its own folder, while the target may still take the copy"},
+    {CopyWay::kTemporaryTaken, "temporary taken", true,
+     "the temporary's name is taken in the run's folder (by a stopped run's file that stays there): that file is no "
+     "one's to remove"},
     {CopyWay::kRenameRefused, "rename refused", true,
      "the rename onto the target keeps failing (the target in use): the system's copy refuses a target in use "
      "before it writes"},

@@ -424,6 +424,17 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
+    {"the temporary's name taken in the run's folder",
+     CopyWay::kTemporaryTaken,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->FailCopiesTo(Exact(t, WorkFolderPath(1) + "\\1" + kTemporaryExtension), code::kFileExists);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}}},
     {"a target held open by another program: the rename is tried again, then the system's copy refuses it",
      CopyWay::kRenameRefused,
      [](ContractTree& t) {

@@ -53,7 +53,6 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     const std::string extension = Extension(fileName, codePage);
     const SystemPaths exact = ResolveSystemPaths(prefix, fileName, extension, codePage, fs);
     TargetCopy copy(fs, exact.folder, std::move(entries), codePage);
-    copy.LookAhead(exact, names);
     std::string source;
     std::string target;
     std::string line;

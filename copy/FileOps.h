@@ -148,12 +148,6 @@ public:
     // the locale merely sorts as equal (another normalisation form, a soft
     // hyphen elsewhere) are not the same.
     virtual bool SameNameIgnoringCase(const std::string& a, const std::string& b) = 0;
-    // Whether Identify may run on another thread while the run's other calls
-    // go on, Identify among them: the copy then looks at its next
-    // targets a few copies ahead (TargetLooks.h). Where it may not, every
-    // look is made where the copy needs it, among the run's other calls in
-    // their order.
-    virtual bool IdentifiesAside() { return false; }
     // Which bytes begin a double-byte character in the ANSI code page, as
     // one value for the text rules: asked once per run.
     virtual CodePage LeadBytes() = 0;

@@ -27,12 +27,7 @@ static_assert(WaysInOrder(), "kCopyWays holds each way at its own index");
 const CopyWayRow& CopyWayOf(CopyWay way) { return kCopyWays[static_cast<std::size_t>(way)]; }
 
 TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage)
-    : fs_(fs),
-      folder_(std::move(folder)),
-      codePage_(codePage),
-      entries_(std::move(entries)),
-      work_(fs_, folder_),
-      looks_(fs_) {
+    : fs_(fs), folder_(std::move(folder)), codePage_(codePage), entries_(std::move(entries)), work_(fs_, folder_) {
     byName_.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(ascii::LowerAll(entries_[i].name), i);
 }
@@ -64,56 +59,21 @@ bool TargetCopy::Prepared() {
     return workFolder_;
 }
 
-// The way the listed attributes and the names decide before any look at the
-// target; kReplaced where the look decides.
-CopyWay TargetCopy::Unlooked(const std::string& source, const DirEntry& existing) {
+CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity) {
     if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
     if ((existing.attributes & attr::kReparsePoint) != 0) return CopyWay::kLink;
-    if (fs_.SameNameIgnoringCase(source, folder_ + existing.name)) return CopyWay::kItself;
+    const std::string target = folder_ + existing.name;
+    if (fs_.SameNameIgnoringCase(source, target)) return CopyWay::kItself;
     // '?' stands for a character the code page lacks: the stored name is
     // not known exactly.
     if (ascii::HasWildcard(existing.name) || folderFinal_.empty()) return CopyWay::kUnknown;
-    return CopyWay::kReplaced;
-}
-
-// `listed`: the entry is the listing's, whose look may have been made ahead;
-// an entry found since is looked at now.
-CopyWay TargetCopy::Examine(const std::string& source, const std::string& target, const DirEntry& existing,
-                            FileIdentity& identity, bool listed) {
-    const CopyWay unlooked = Unlooked(source, existing);
-    if (unlooked != CopyWay::kReplaced) return unlooked;
-    const std::string stored = folder_ + existing.name;
-    if (!(listed ? looks_.Take(target, stored, identity) : fs_.Identify(stored, identity))) return CopyWay::kUnknown;
+    if (!fs_.Identify(target, identity)) return CopyWay::kUnknown;
     if (identity.links > 1) return CopyWay::kHardLinks;
     // A name that leads to a file elsewhere, which a rename would replace
     // by a file of its own.
     if (!fs_.SameNameIgnoringCase(identity.finalPath, folderFinal_ + existing.name)) return CopyWay::kLink;
     if (identity.security != work_.NewFileSecurity()) return CopyWay::kOtherRights;
     return CopyWay::kReplaced;
-}
-
-void TargetCopy::LookAhead(const SystemPaths& paths, const std::vector<std::string>& names) {
-    if (!fs_.IdentifiesAside()) return;
-    planned_.reserve(names.size());
-    for (const std::string& name : names) planned_.emplace_back(SystemSource(paths, name), SystemTarget(paths, name));
-}
-
-// Once the run's folder is there and the listed folder looked at: the
-// targets whose copies will look at them, each by the copy's own rules.
-void TargetCopy::StartLooks() {
-    std::vector<TargetLooks::Planned> looks;
-    std::unordered_map<std::string, std::size_t> timesLooked;
-    for (const auto& [source, target] : planned_) {
-        const DirEntry* existing = target.size() > folder_.size() ? Existing(target.substr(folder_.size())) : nullptr;
-        if (existing == nullptr || Unlooked(source, *existing) != CopyWay::kReplaced) continue;
-        looks.push_back(TargetLooks::Planned{target, folder_ + existing->name});
-        ++timesLooked[looks.back().path];
-    }
-    planned_.clear();
-    // An entry that two targets name (case variants of one name) may have
-    // changed by the first copy: each of its copies looks at it then.
-    std::erase_if(looks, [&](const TargetLooks::Planned& look) { return timesLooked[look.path] > 1; });
-    looks_.Start(std::move(looks));
 }
 
 CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& target, CopyWay way) {
@@ -167,7 +127,7 @@ CopyOutcome TargetCopy::MadeSinceListed(const std::string& source, const std::st
     if (!fs_.ListEntries(target, found)) {
         way = CopyWay::kLinkToNothing;
     } else if (found.size() == 1) {
-        way = Examine(source, target, found.front(), identity, false);
+        way = Examine(source, found.front(), identity);
         if (way == CopyWay::kReplaced) return Replace(source, target, found.front(), identity, temporary);
     }
     work_.Remove(temporary);
@@ -196,11 +156,10 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
     if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
 
-    if (!planned_.empty()) StartLooks();
     const DirEntry* existing = Existing(targetName);
     FileIdentity identity;
     if (existing != nullptr) {
-        const CopyWay way = Examine(source, target, *existing, identity, true);
+        const CopyWay way = Examine(source, *existing, identity);
         if (way != CopyWay::kReplaced) return InPlace(source, target, way);
     } else if (work_.NewTargetsInPlace()) {
         return NewHere(source, target);

@@ -13,12 +13,9 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "FileOps.h"
-#include "SystemPaths.h"
-#include "TargetLooks.h"
 #include "WorkFolder.h"
 
 // Each way a copy can go.
@@ -116,11 +113,6 @@ public:
     // Copies the exact `source` onto the exact `target`, an entry of the
     // folder: the folder followed by the target's name.
     CopyOutcome Copy(const std::string& source, const std::string& target);
-    // The run's copies to come, one per listed name in `names`, in their
-    // order: where the file operations allow it, the look at each target
-    // that the listing showed is made on a second thread a few copies ahead
-    // (TargetLooks.h). Called once, before the first copy.
-    void LookAhead(const SystemPaths& paths, const std::vector<std::string>& names);
     // Removes the run's folder; false when something of it stays, for the
     // next run to remove.
     bool Finish();
@@ -128,10 +120,7 @@ public:
 private:
     const DirEntry* Existing(const std::string& targetName) const;
     bool Prepared();
-    CopyWay Unlooked(const std::string& source, const DirEntry& existing);
-    CopyWay Examine(const std::string& source, const std::string& target, const DirEntry& existing,
-                    FileIdentity& identity, bool listed);
-    void StartLooks();
+    CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);
     CopyOutcome InPlace(const std::string& source, const std::string& target, CopyWay way);
     CopyOutcome NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
                           std::uint32_t failure);
@@ -151,8 +140,4 @@ private:
     bool prepared_ = false;
     bool workFolder_ = false;
     std::string folderFinal_;  // the folder as the system names it, ending in a backslash
-    // The copies to come (source, target) until the looks start.
-    std::vector<std::pair<std::string, std::string>> planned_;
-    // Last, so that its thread ends before anything it reads goes.
-    TargetLooks looks_;
 };

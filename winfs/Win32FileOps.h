@@ -14,12 +14,9 @@ public:
     // The comparisons and sort keys of the user's locale; tests name another.
     // Under Wine, names of listed folders take Wine's Linux form where that
     // reaches the same entry (WinePaths.h), unless `winePaths` is false; by
-    // default as the environment says (WinePaths::Wanted). The copy looks at
-    // its next targets on a second thread unless `looksAside` is false
-    // (FileOps::IdentifiesAside), for the tests that compare both.
-    explicit Win32FileOps(std::uint32_t locale = kUserLocale, bool winePaths = WinePaths::Wanted(),
-                          bool looksAside = true)
-        : locale_(locale), paths_(winePaths), looksAside_(looksAside) {}
+    // default as the environment says (WinePaths::Wanted).
+    explicit Win32FileOps(std::uint32_t locale = kUserLocale, bool winePaths = WinePaths::Wanted())
+        : locale_(locale), paths_(winePaths) {}
     std::string CurrentFolder() override;
     bool FullPath(const std::string& path, std::string& full) override;
     bool EnterFolder(const std::string& path) override;
@@ -43,9 +40,6 @@ public:
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
-    // Identify touches nothing of the object but the Linux forms, which
-    // WinePaths guards.
-    bool IdentifiesAside() override { return looksAside_; }
     CodePage LeadBytes() override;
 
     // LOCALE_USER_DEFAULT.
@@ -59,5 +53,4 @@ private:
 
     std::uint32_t locale_;
     WinePaths paths_;
-    bool looksAside_;
 };

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string_view>
 
 #include "AnsiText.h"
@@ -140,7 +139,6 @@ void WinePaths::Listed(const std::wstring& pattern, const std::vector<std::wstri
     std::wstring folder;
     std::wstring mask;
     if (!on_ || !Split(pattern, folder, mask) || (mask != L"*" && mask != L"*.*")) return;
-    const std::unique_lock<std::shared_mutex> lock(mutex_);
     folders_.erase(folder);
     if (!whole) return;
     Folder listed{LinuxForm(folder), {}};
@@ -162,7 +160,6 @@ void WinePaths::Made(const std::string& path) {
     std::wstring wide;
     std::wstring name;
     if (!on_ || !rtl::WideFromAnsi(path, wide)) return;
-    const std::unique_lock<std::shared_mutex> lock(mutex_);
     const auto folder = FolderOf(wide, name);
     // A name made there that cannot be classed leaves nothing known of it.
     if (folder != folders_.end() && !name.empty() && !Add(folder->second, name)) folders_.erase(folder);
@@ -173,7 +170,6 @@ void WinePaths::MadeFolder(const std::string& path) {
     std::wstring wide;
     std::wstring name;
     if (!on_ || !rtl::WideFromAnsi(path, wide)) return;
-    const std::unique_lock<std::shared_mutex> lock(mutex_);
     const auto parent = FolderOf(wide, name);
     if (parent == folders_.end() || !IsPlainName(name)) return;
     folders_[wide + L'\\'] = Folder{parent->second.linuxForm + name + L'\\', {}};
@@ -181,13 +177,10 @@ void WinePaths::MadeFolder(const std::string& path) {
 
 void WinePaths::RemovedFolder(const std::string& path) {
     std::wstring wide;
-    if (!on_ || !rtl::WideFromAnsi(path, wide)) return;
-    const std::unique_lock<std::shared_mutex> lock(mutex_);
-    folders_.erase(wide + L'\\');
+    if (on_ && rtl::WideFromAnsi(path, wide)) folders_.erase(wide + L'\\');
 }
 
 void WinePaths::Reach(std::wstring& path) {
-    const std::shared_lock<std::shared_mutex> lock(mutex_);
     if (folders_.empty()) return;
     std::wstring name;
     std::wstring upper;

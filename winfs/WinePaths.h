@@ -18,12 +18,8 @@
 // entry beside it, where the ordinary form would have reached it.
 //
 // Never on Windows: there the Linux form does not exist.
-//
-// Safe to use from several threads at once: the copy's looks at targets
-// ahead (Reach) go on beside the run's own calls.
 #pragma once
 
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,7 +74,5 @@ private:
     // wine_get_unix_file_name of kernel32, under Wine.
     using UnixFileName = char*(__cdecl*)(const wchar_t*);
     UnixFileName unixFileName_ = nullptr;
-    // Guards folders_: shared by Reach, whole for every change.
-    std::shared_mutex mutex_;
     Folders folders_;
 };

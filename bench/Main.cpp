@@ -11,6 +11,7 @@
 //                  [--cases present,list,absent,long,big,probe,parts,huge,growth]
 //   quorvane_bench --trees [--reps 5] [--cases ...]
 //   quorvane_bench --root Z:\tmp\quorvane-bench --first-run a3000 [--ordinary]
+//   quorvane_bench --exe A.exe --versus B.exe --root Z:\tmp\quorvane-bench --cases versus [--reps 5]
 //
 // With --trees it lists the trees that the chosen cases run on instead, one
 // line per case: KEY FOLDER SUBFOLDERS TARGETS FILE_BYTES CP_REPS. From that
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Peers.h"
@@ -55,6 +57,9 @@ const Tree kBig{"big", 4, true, 100LL * 1024 * 1024};
 struct Options {
     bool listTrees = false;
     std::string exe;
+    // --versus: another build of the program, whose whole run through the
+    // window the "versus" case times beside --exe's.
+    std::string versus;
     std::string root;
     std::string linuxResults;
     std::string cases = "present,list,absent,long,big,probe,parts,huge,growth,reads";
@@ -142,6 +147,32 @@ void ListCase(const Options& o, const Tree& tree, int reps) {
         Record(key + "/enum", TimeEnumeration(folder, enumerated));
         if (listed != static_cast<std::size_t>(n) || enumerated != listed) Fail(folder + ": the counts differ");
     }
+}
+
+// Two builds of the program (--exe, --versus), each run through the window
+// over 10,000 subfolders with every target present, alternating run by run
+// (ABAB) so that the machine's drift falls on both alike.
+void VersusCase(const Options& o, const Tree& tree) {
+    const std::string key = "versus/" + std::to_string(tree.subfolders);
+    if (Listed(o, key, tree, 0)) return;
+    if (o.exe.empty() || o.versus.empty()) Fail("the versus case needs --exe and --versus");
+    const std::string folder = o.Folder(tree);
+    const std::size_t n = static_cast<std::size_t>(tree.subfolders);
+    const NameList names = Names(folder);
+    if (names.size() != n) Fail(folder + " lists " + std::to_string(names.size()));
+    TimeBareLoop(folder, names);  // every target exists and the cache is warm
+    for (int r = 0; r < o.reps; ++r) {
+        for (const auto& [variant, exe] : {std::pair{"exe", &o.exe}, std::pair{"versus", &o.versus}}) {
+            const WindowRun run = TimeWindowRun(*exe, folder);
+            CheckWindowRun(run, n, folder);
+            Record(key + "/" + variant, run.seconds);
+        }
+        std::fprintf(stderr, "bench: %s round %d: exe %.2f s versus %.2f s, ratio %.3f\n", key.c_str(), r + 1,
+                     Last(key + "/exe"), Last(key + "/versus"), Last(key + "/exe") / Last(key + "/versus"));
+    }
+    std::printf("\nWhole run through the window, %zu subfolders, targets present, %d rounds ABAB:\n", n, o.reps);
+    std::printf("  --exe %s median\n  --versus %s median\n  exe / versus %s\n", Seconds(Median(key + "/exe")).c_str(),
+                Seconds(Median(key + "/versus")).c_str(), Ratio(Median(key + "/exe"), Median(key + "/versus")).c_str());
 }
 
 // The runs without a window at 100,000 subfolders, interleaved, fewer times
@@ -475,6 +506,8 @@ int main(int argc, char** argv) {
         const std::string v = argv[++i];
         if (a == "--exe")
             o.exe = v;
+        else if (a == "--versus")
+            o.versus = v;
         else if (a == "--root")
             o.root = v;
         else if (a == "--linux")
@@ -498,6 +531,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Its own comparison only, never among the cases run by default.
+    if (o.Has("versus")) {
+        VersusCase(o, kPresent10000);
+        return 0;
+    }
     if (o.Has("list")) {
         // Cheap and noisy: more repetitions than the runs.
         ListCase(o, kPresent1000, std::max(o.reps, 15));

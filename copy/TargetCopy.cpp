@@ -122,7 +122,8 @@ CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& ta
 CopyOutcome TargetCopy::MadeSinceListed(const std::string& source, const std::string& target,
                                         const std::string& temporary) {
     std::vector<DirEntry> found;
-    CopyWay way = CopyWay::kUnknown;
+    // Unless one entry alone answers.
+    CopyWay way = CopyWay::kAmbiguous;
     FileIdentity identity;
     if (!fs_.ListEntries(target, found)) {
         way = CopyWay::kLinkToNothing;

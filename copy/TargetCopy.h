@@ -30,6 +30,7 @@ enum class CopyWay {
     kHardLinks,
     kOtherRights,
     kUnknown,
+    kAmbiguous,
     kNoWorkFolder,
     kNoRemoval,
     kNoTemporary,
@@ -75,9 +76,11 @@ inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kOtherRights, "other rights", true,
      "rights other than a new file gets: a rename would change who may read it"},
     {CopyWay::kUnknown, "unknown", true,
-     "the system cannot tell what the target is: its stored name holds a character the code page lacks ('?'), "
-     "the listed folder or the target cannot be looked at, or more than one entry answers a name taken since the "
-     "listing"},
+     "the system cannot tell what the target is: the target or the listed folder cannot be looked at, or its stored "
+     "name holds a character the code page lacks ('?')"},
+    {CopyWay::kAmbiguous, "ambiguous", true,
+     "more than one entry answers a name taken since the listing (names that differ in letter case alone, made by "
+     "another program in a folder that tells them apart): the system's copy writes the one it finds"},
     {CopyWay::kNoWorkFolder, "no work folder", true,
      "no folder of the run can be made in the listed folder (no right to, a medium that takes no writing)"},
     {CopyWay::kNoRemoval, "no removal", true,

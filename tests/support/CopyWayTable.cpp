@@ -34,6 +34,7 @@ using Files = std::map<std::string, std::string>;
 const std::string kSource = "lista\\2023\\acta.pdf";
 const std::string kTarget = "lista\\2023.pdf";
 const std::string kSourceFolder = "lista\\2023";
+const std::string kOtherCaseTarget = "lista\\2023.PDF";
 // A file set up in the listed folder: it has the rights a new file there gets.
 const std::string kNewFile = "lista\\leeme.txt";
 
@@ -122,6 +123,9 @@ struct WayRow {
     std::function<void(ContractTree&)> during = nullptr;
     // What only this row shows, checked after the run.
     std::function<void(ContractTree&)> check = nullptr;
+    // A second entry of the target's name in another letter case, as stored
+    // after the run; empty: none.
+    std::string alsoStored = {};
 };
 
 bool Target(ContractTree& t, std::uint32_t attributes = 0) {
@@ -202,6 +206,25 @@ const WayRow kRows[] = {
      1,
      "acta.pdf",
      [](ContractTree& t) { t.File(kTarget, "vieja", 0); }},
+    {"two targets that differ in letter case alone, made after the listing: the system's copy writes the one of "
+     "the exact name",
+     CopyWay::kAmbiguous,
+     [](ContractTree& t) {
+         if (MemOf(t) == nullptr) return false;
+         Source(t);
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}, {kOtherCaseTarget, "otra"}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     [](ContractTree& t) {
+         t.File(kTarget, "vieja", 0);
+         t.File(kOtherCaseTarget, "otra", 0);
+     },
+     nullptr,
+     "2023.PDF"},
     {"a read-only target made after the listing: asked for as it is, the system's copy refuses it",
      CopyWay::kOwnWay,
      [](ContractTree& t) {
@@ -543,7 +566,11 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
 
         const std::vector<std::string> stored = StoredTargetNames(*tree);
-        EXPECT_EQ(stored, row.stored.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.stored});
+        std::vector<std::string> storedExpected;
+        for (const std::string& name : {row.stored, row.alsoStored}) {
+            if (!name.empty()) storedExpected.push_back(name);
+        }
+        EXPECT_EQ(stored, storedExpected);
         if (row.links == 0) continue;
         const Identity after = IdentityOf(*tree, kTarget);
         if (!target.known) {

@@ -1,13 +1,15 @@
 // Benchmark of the copy run beside its peers, on trees that scripts/bench.sh
 // generates: the whole run through the real main window of Quorvane.exe, the
-// run with a window that does nothing, a bare CopyFileA loop over the same
-// names, a bare loop of what the run does to the files (a copy to a temporary
-// in a folder of its own, then a rename onto the target), a cmd "for /d"
-// loop, the listing beside a bare enumeration, and each step of a replace on
+// same through a minimal window program that copies in place with CopyFileA
+// (quorvane_peer.exe), the run with a window that does nothing, a bare
+// CopyFileA loop over the same names, a bare loop of what the run does to the
+// files (a copy to a temporary in a folder of its own, then a rename onto the
+// target), a cmd "for /d" loop, the listing beside a bare enumeration, and each step of a replace on
 // its own. Prints one table of medians and ratios.
 //
 //   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
-//                  [--reps 5] [--linux Z:\...\linux.txt]
+//                  [--peer Z:\...\quorvane_peer.exe] [--reps 5]
+//                  [--linux Z:\...\linux.txt]
 //                  [--cases present,list,absent,long,big,probe,parts,huge,growth]
 //   quorvane_bench --trees [--reps 5] [--cases ...]
 //   quorvane_bench --root Z:\tmp\quorvane-bench --first-run a3000 [--ordinary]
@@ -55,6 +57,7 @@ const Tree kBig{"big", 4, true, 100LL * 1024 * 1024};
 struct Options {
     bool listTrees = false;
     std::string exe;
+    std::string peer;
     std::string root;
     std::string linuxResults;
     std::string cases = "present,list,absent,long,big,probe,parts,huge,growth,reads";
@@ -84,6 +87,17 @@ void WindowCase(const Options& o, const std::string& key, const std::string& fol
     if (key.rfind("long/", 0) == 0) Record(key + "/lines", static_cast<double>(run.lines));
 }
 
+// The same run through the minimal window program, timed and checked the
+// same way; left out without --peer.
+void PeerCase(const Options& o, const std::string& key, const std::string& folder, std::size_t n) {
+    if (o.peer.empty()) return;
+    const WindowRun run = TimeWindowRun(o.peer, folder);
+    CheckWindowRun(run, n, folder + " (peer)");
+    Record(key + "/peer", run.seconds);
+    // Against the real window's run just before it, in the same round.
+    if (Has(key + "/window")) Record(key + "/window-per-peer", Last(key + "/window") / run.seconds);
+}
+
 void PresentCase(const Options& o, const Tree& tree) {
     const int n = tree.subfolders;
     const std::string key = "present/" + std::to_string(n);
@@ -94,6 +108,7 @@ void PresentCase(const Options& o, const Tree& tree) {
     TimeBareLoop(folder, names);  // every target exists and the cache is warm
     for (int r = 0; r < o.reps; ++r) {
         WindowCase(o, key, folder, names.size());
+        PeerCase(o, key, folder, names.size());
         Record(key + "/null", TimeNullRun(folder));
         Record(key + "/bare", TimeBareLoop(folder, names));
         Record(key + "/temporary", TimeTemporaryLoop(folder, names, true));
@@ -101,10 +116,11 @@ void PresentCase(const Options& o, const Tree& tree) {
         Record(key + "/identified", TimeExactTemporaryLoop(folder, names, true));
         Record(key + "/cmd", TimeCmdLoop(o.root + "\\loop.bat", folder));
         std::fprintf(stderr,
-                     "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s temporary %.2f s (exact paths %.2f s, "
-                     "with the look at the target %.2f s) cmd %.2f s\n",
-                     key.c_str(), r + 1, Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"),
-                     Last(key + "/temporary"), Last(key + "/exact"), Last(key + "/identified"), Last(key + "/cmd"));
+                     "bench: %s rep %d: window %.2f s peer %.2f s null %.2f s bare %.2f s temporary %.2f s (exact "
+                     "paths %.2f s, with the look at the target %.2f s) cmd %.2f s\n",
+                     key.c_str(), r + 1, Last(key + "/window"), Last(key + "/peer"), Last(key + "/null"),
+                     Last(key + "/bare"), Last(key + "/temporary"), Last(key + "/exact"), Last(key + "/identified"),
+                     Last(key + "/cmd"));
     }
 }
 
@@ -311,22 +327,23 @@ void ReadLinuxResults(const Options& o) {
 
 void PrintRunTable(const Options& o) {
     std::printf("\nQuorvane benchmark, medians of %d repetitions (1 for the long run), seconds\n\n", o.reps);
-    const std::vector<std::string> head = {"case",  "1 window",   "2 null", "3 CopyFileA", "3t tmp+ren",
-                                           "4 cmd", "cp (Linux)", "1/3",    "2/3",         "2/3t",
-                                           "3t/3",  "4/1",        "4/3",    "peak MiB"};
-    const std::vector<int> w = {18, 9, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 8};
+    const std::vector<std::string> head = {"case",  "1 window",   "1p peer", "2 null",  "3 CopyFileA", "3t tmp+ren",
+                                           "4 cmd", "cp (Linux)", "1/1p",    "1/3",     "2/3",         "2/3t",
+                                           "3t/3",  "4/1",        "4/3",     "peak MiB"};
+    const std::vector<int> w = {18, 9, 8, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 5, 8};
     PrintRow(head, w);
     std::vector<std::string> rule;
     for (int width : w) rule.push_back(std::string(static_cast<std::size_t>(width - 1), '-') + ":");
     PrintRow(rule, w);
     auto runRow = [&](const std::string& label, const std::string& key) {
         if (!Has(key + "/window") && !Has(key + "/bare")) return;
-        const double win = Median(key + "/window"), nul = Median(key + "/null"), bare = Median(key + "/bare"),
-                     temporary = Median(key + "/temporary"), cmd = Median(key + "/cmd"), cp = Median("cp/" + key);
+        const double win = Median(key + "/window"), peer = Median(key + "/peer"), nul = Median(key + "/null"),
+                     bare = Median(key + "/bare"), temporary = Median(key + "/temporary"), cmd = Median(key + "/cmd"),
+                     cp = Median("cp/" + key);
         const double peak = std::max(Median(key + "/peakws"), Median(key + "/peakpf"));
-        PrintRow({label, Seconds(win), Seconds(nul), Seconds(bare), Seconds(temporary), Seconds(cmd), Seconds(cp),
-                  Ratio(win, bare), Ratio(nul, bare), Ratio(nul, temporary), Ratio(temporary, bare), Ratio(cmd, win),
-                  Ratio(cmd, bare), Mib(peak)},
+        PrintRow({label, Seconds(win), Seconds(peer), Seconds(nul), Seconds(bare), Seconds(temporary), Seconds(cmd),
+                  Seconds(cp), Ratio(win, peer), Ratio(win, bare), Ratio(nul, bare), Ratio(nul, temporary),
+                  Ratio(temporary, bare), Ratio(cmd, win), Ratio(cmd, bare), Mib(peak)},
                  w);
     };
     for (int n : {1000, 10000}) runRow(std::to_string(n) + " present", "present/" + std::to_string(n));
@@ -334,6 +351,13 @@ void PrintRunTable(const Options& o) {
     runRow("100000 present", "huge/100000");
     runRow("100000 long run", "long/100000");
 
+    for (int n : {1000, 10000}) {
+        const std::string key = "present/" + std::to_string(n);
+        if (!Has(key + "/window-per-peer")) continue;
+        std::printf("\nwindow / peer at %d present: %s (ratio of the medians), %.2f (median of the rounds' ratios)", n,
+                    Ratio(Median(key + "/window"), Median(key + "/peer")).c_str(), Median(key + "/window-per-peer"));
+    }
+    if (Has("present/1000/window-per-peer") || Has("present/10000/window-per-peer")) std::printf("\n");
     const double w1 = Median("present/1000/window"), w10 = Median("present/10000/window");
     const double n1 = Median("present/1000/null"), n10 = Median("present/10000/null");
     if (w1 > 0 && w10 > 0)
@@ -475,6 +499,8 @@ int main(int argc, char** argv) {
         const std::string v = argv[++i];
         if (a == "--exe")
             o.exe = v;
+        else if (a == "--peer")
+            o.peer = v;
         else if (a == "--root")
             o.root = v;
         else if (a == "--linux")

@@ -275,10 +275,12 @@ void PartsCase(const Options& o, const Tree& tree, int reps) {
         TimeParts(key, folder, names);
         std::fprintf(stderr,
                      "bench: %s rep %d: identify %.1f us, temporary %.1f us, rename %.1f us, in place %.1f us; "
-                     "open %.1f, information %.1f, security %.1f, final path DOS %.1f NT %.1f, close %.1f us\n",
+                     "open %.1f, standard information %.1f, final path %.1f, security %.1f, times %.1f, close %.1f "
+                     "us; rename: open %.1f, time %.1f, rename %.1f, close %.1f us\n",
                      key.c_str(), r + 1, Last(key + "/identify"), Last(key + "/temporary"), Last(key + "/rename"),
-                     Last(key + "/inplace"), Last(key + "/open"), Last(key + "/information"), Last(key + "/security"),
-                     Last(key + "/dospath"), Last(key + "/ntpath"), Last(key + "/close"));
+                     Last(key + "/inplace"), Last(key + "/open"), Last(key + "/standard"), Last(key + "/finalpath"),
+                     Last(key + "/security"), Last(key + "/times"), Last(key + "/close"), Last(key + "/rename-open"),
+                     Last(key + "/rename-time"), Last(key + "/rename-call"), Last(key + "/rename-close"));
     }
 }
 
@@ -442,13 +444,18 @@ void PrintBigAndProbe() {
                     n, Median(parts + "identify"), Median(parts + "temporary"), Median(parts + "rename"),
                     Median(parts + "identify") + Median(parts + "temporary") + Median(parts + "rename"),
                     Median(parts + "inplace"));
-        std::printf("  the look at the target, step by step: CreateFileW %.1f, GetFileInformationByHandleEx "
-                    "(FileStandardInfo, the link count alone) %.1f, GetFileInformationByHandle %.1f, "
-                    "GetSecurityInfo %.1f, GetFinalPathNameByHandleW %.1f with VOLUME_NAME_DOS (%.1f with "
-                    "VOLUME_NAME_NT), CloseHandle %.1f\n",
-                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "information"),
-                    Median(parts + "security"), Median(parts + "dospath"), Median(parts + "ntpath"),
-                    Median(parts + "close"));
+        std::printf("  the look at the target, call by call: CreateFileW %.1f, GetFileInformationByHandleEx "
+                    "(FileStandardInfo) %.1f, GetFinalPathNameByHandleW (as opened) %.1f, GetKernelObjectSecurity "
+                    "%.1f, GetFileTime %.1f, CloseHandle %.1f; the calls it avoids: GetFileInformationByHandle %.1f, "
+                    "GetSecurityInfo %.1f, the normalized final path %.1f\n",
+                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "finalpath"),
+                    Median(parts + "security"), Median(parts + "times"), Median(parts + "close"),
+                    Median(parts + "information"), Median(parts + "securityinfo"), Median(parts + "normalized"));
+        std::printf("  the rename, call by call: CreateFileW %.1f, SetFileTime %.1f, SetFileInformationByHandle "
+                    "(FileRenameInfo) %.1f, CloseHandle %.1f; paths %s\n",
+                    Median(parts + "rename-open"), Median(parts + "rename-time"), Median(parts + "rename-call"),
+                    Median(parts + "rename-close"),
+                    Median(parts + "linuxform") > 0 ? "in Wine's Linux form" : "in the drive's form");
         const double run = Median(parts + "calls/run");
         std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
         double inCalls = 0;

@@ -1,13 +1,15 @@
 // Benchmark of the copy run beside its peers, on trees that scripts/bench.sh
 // generates: the whole run through the real main window of Quorvane.exe, the
-// run with a window that does nothing, a bare CopyFileA loop over the same
-// names, a bare loop of what the run does to the files (a copy to a temporary
-// in a folder of its own, then a rename onto the target), a cmd "for /d"
-// loop, the listing beside a bare enumeration, and each step of a replace on
+// same through a minimal window program that copies in place with CopyFileA
+// (quorvane_peer.exe), the run with a window that does nothing, a bare
+// CopyFileA loop over the same names, a bare loop of what the run does to the
+// files (a copy to a temporary in a folder of its own, then a rename onto the
+// target), a cmd "for /d" loop, the listing beside a bare enumeration, and each step of a replace on
 // its own. Prints one table of medians and ratios.
 //
 //   quorvane_bench --exe Z:\...\Quorvane.exe --root Z:\tmp\quorvane-bench
-//                  [--reps 5] [--linux Z:\...\linux.txt]
+//                  [--peer Z:\...\quorvane_peer.exe] [--reps 5]
+//                  [--linux Z:\...\linux.txt]
 //                  [--cases present,list,absent,long,big,probe,parts,huge,growth]
 //   quorvane_bench --trees [--reps 5] [--cases ...]
 //   quorvane_bench --root Z:\tmp\quorvane-bench --first-run a3000 [--ordinary]
@@ -60,6 +62,7 @@ struct Options {
     // --versus: another build of the program, whose whole run through the
     // window the "versus" case times beside --exe's.
     std::string versus;
+    std::string peer;
     std::string root;
     std::string linuxResults;
     std::string cases = "present,list,absent,long,big,probe,parts,huge,growth,reads";
@@ -89,6 +92,17 @@ void WindowCase(const Options& o, const std::string& key, const std::string& fol
     if (key.rfind("long/", 0) == 0) Record(key + "/lines", static_cast<double>(run.lines));
 }
 
+// The same run through the minimal window program, timed and checked the
+// same way; left out without --peer.
+void PeerCase(const Options& o, const std::string& key, const std::string& folder, std::size_t n) {
+    if (o.peer.empty()) return;
+    const WindowRun run = TimeWindowRun(o.peer, folder);
+    CheckWindowRun(run, n, folder + " (peer)");
+    Record(key + "/peer", run.seconds);
+    // Against the real window's run just before it, in the same round.
+    if (Has(key + "/window")) Record(key + "/window-per-peer", Last(key + "/window") / run.seconds);
+}
+
 void PresentCase(const Options& o, const Tree& tree) {
     const int n = tree.subfolders;
     const std::string key = "present/" + std::to_string(n);
@@ -99,6 +113,7 @@ void PresentCase(const Options& o, const Tree& tree) {
     TimeBareLoop(folder, names);  // every target exists and the cache is warm
     for (int r = 0; r < o.reps; ++r) {
         WindowCase(o, key, folder, names.size());
+        PeerCase(o, key, folder, names.size());
         Record(key + "/null", TimeNullRun(folder));
         Record(key + "/bare", TimeBareLoop(folder, names));
         Record(key + "/temporary", TimeTemporaryLoop(folder, names, true));
@@ -106,10 +121,11 @@ void PresentCase(const Options& o, const Tree& tree) {
         Record(key + "/identified", TimeExactTemporaryLoop(folder, names, true));
         Record(key + "/cmd", TimeCmdLoop(o.root + "\\loop.bat", folder));
         std::fprintf(stderr,
-                     "bench: %s rep %d: window %.2f s null %.2f s bare %.2f s temporary %.2f s (exact paths %.2f s, "
-                     "with the look at the target %.2f s) cmd %.2f s\n",
-                     key.c_str(), r + 1, Last(key + "/window"), Last(key + "/null"), Last(key + "/bare"),
-                     Last(key + "/temporary"), Last(key + "/exact"), Last(key + "/identified"), Last(key + "/cmd"));
+                     "bench: %s rep %d: window %.2f s peer %.2f s null %.2f s bare %.2f s temporary %.2f s (exact "
+                     "paths %.2f s, with the look at the target %.2f s) cmd %.2f s\n",
+                     key.c_str(), r + 1, Last(key + "/window"), Last(key + "/peer"), Last(key + "/null"),
+                     Last(key + "/bare"), Last(key + "/temporary"), Last(key + "/exact"), Last(key + "/identified"),
+                     Last(key + "/cmd"));
     }
 }
 
@@ -290,10 +306,12 @@ void PartsCase(const Options& o, const Tree& tree, int reps) {
         TimeParts(key, folder, names);
         std::fprintf(stderr,
                      "bench: %s rep %d: identify %.1f us, temporary %.1f us, rename %.1f us, in place %.1f us; "
-                     "open %.1f, information %.1f, security %.1f, final path DOS %.1f NT %.1f, close %.1f us\n",
+                     "open %.1f, standard information %.1f, final path %.1f, security %.1f, times %.1f, close %.1f "
+                     "us; rename: open %.1f, time %.1f, rename %.1f, close %.1f us\n",
                      key.c_str(), r + 1, Last(key + "/identify"), Last(key + "/temporary"), Last(key + "/rename"),
-                     Last(key + "/inplace"), Last(key + "/open"), Last(key + "/information"), Last(key + "/security"),
-                     Last(key + "/dospath"), Last(key + "/ntpath"), Last(key + "/close"));
+                     Last(key + "/inplace"), Last(key + "/open"), Last(key + "/standard"), Last(key + "/finalpath"),
+                     Last(key + "/security"), Last(key + "/times"), Last(key + "/close"), Last(key + "/rename-open"),
+                     Last(key + "/rename-time"), Last(key + "/rename-call"), Last(key + "/rename-close"));
     }
 }
 
@@ -342,22 +360,23 @@ void ReadLinuxResults(const Options& o) {
 
 void PrintRunTable(const Options& o) {
     std::printf("\nQuorvane benchmark, medians of %d repetitions (1 for the long run), seconds\n\n", o.reps);
-    const std::vector<std::string> head = {"case",  "1 window",   "2 null", "3 CopyFileA", "3t tmp+ren",
-                                           "4 cmd", "cp (Linux)", "1/3",    "2/3",         "2/3t",
-                                           "3t/3",  "4/1",        "4/3",    "peak MiB"};
-    const std::vector<int> w = {18, 9, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 8};
+    const std::vector<std::string> head = {"case",  "1 window",   "1p peer", "2 null",  "3 CopyFileA", "3t tmp+ren",
+                                           "4 cmd", "cp (Linux)", "1/1p",    "1/3",     "2/3",         "2/3t",
+                                           "3t/3",  "4/1",        "4/3",     "peak MiB"};
+    const std::vector<int> w = {18, 9, 8, 8, 11, 10, 8, 10, 5, 5, 5, 5, 5, 5, 5, 8};
     PrintRow(head, w);
     std::vector<std::string> rule;
     for (int width : w) rule.push_back(std::string(static_cast<std::size_t>(width - 1), '-') + ":");
     PrintRow(rule, w);
     auto runRow = [&](const std::string& label, const std::string& key) {
         if (!Has(key + "/window") && !Has(key + "/bare")) return;
-        const double win = Median(key + "/window"), nul = Median(key + "/null"), bare = Median(key + "/bare"),
-                     temporary = Median(key + "/temporary"), cmd = Median(key + "/cmd"), cp = Median("cp/" + key);
+        const double win = Median(key + "/window"), peer = Median(key + "/peer"), nul = Median(key + "/null"),
+                     bare = Median(key + "/bare"), temporary = Median(key + "/temporary"), cmd = Median(key + "/cmd"),
+                     cp = Median("cp/" + key);
         const double peak = std::max(Median(key + "/peakws"), Median(key + "/peakpf"));
-        PrintRow({label, Seconds(win), Seconds(nul), Seconds(bare), Seconds(temporary), Seconds(cmd), Seconds(cp),
-                  Ratio(win, bare), Ratio(nul, bare), Ratio(nul, temporary), Ratio(temporary, bare), Ratio(cmd, win),
-                  Ratio(cmd, bare), Mib(peak)},
+        PrintRow({label, Seconds(win), Seconds(peer), Seconds(nul), Seconds(bare), Seconds(temporary), Seconds(cmd),
+                  Seconds(cp), Ratio(win, peer), Ratio(win, bare), Ratio(nul, bare), Ratio(nul, temporary),
+                  Ratio(temporary, bare), Ratio(cmd, win), Ratio(cmd, bare), Mib(peak)},
                  w);
     };
     for (int n : {1000, 10000}) runRow(std::to_string(n) + " present", "present/" + std::to_string(n));
@@ -365,6 +384,13 @@ void PrintRunTable(const Options& o) {
     runRow("100000 present", "huge/100000");
     runRow("100000 long run", "long/100000");
 
+    for (int n : {1000, 10000}) {
+        const std::string key = "present/" + std::to_string(n);
+        if (!Has(key + "/window-per-peer")) continue;
+        std::printf("\nwindow / peer at %d present: %s (ratio of the medians), %.2f (median of the rounds' ratios)", n,
+                    Ratio(Median(key + "/window"), Median(key + "/peer")).c_str(), Median(key + "/window-per-peer"));
+    }
+    if (Has("present/1000/window-per-peer") || Has("present/10000/window-per-peer")) std::printf("\n");
     const double w1 = Median("present/1000/window"), w10 = Median("present/10000/window");
     const double n1 = Median("present/1000/null"), n10 = Median("present/10000/null");
     if (w1 > 0 && w10 > 0)
@@ -449,13 +475,18 @@ void PrintBigAndProbe() {
                     n, Median(parts + "identify"), Median(parts + "temporary"), Median(parts + "rename"),
                     Median(parts + "identify") + Median(parts + "temporary") + Median(parts + "rename"),
                     Median(parts + "inplace"));
-        std::printf("  the look at the target, step by step: CreateFileW %.1f, GetFileInformationByHandleEx "
-                    "(FileStandardInfo, the link count alone) %.1f, GetFileInformationByHandle %.1f, "
-                    "GetSecurityInfo %.1f, GetFinalPathNameByHandleW %.1f with VOLUME_NAME_DOS (%.1f with "
-                    "VOLUME_NAME_NT), CloseHandle %.1f\n",
-                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "information"),
-                    Median(parts + "security"), Median(parts + "dospath"), Median(parts + "ntpath"),
-                    Median(parts + "close"));
+        std::printf("  the look at the target, call by call: CreateFileW %.1f, GetFileInformationByHandleEx "
+                    "(FileStandardInfo) %.1f, GetFinalPathNameByHandleW (as opened) %.1f, GetKernelObjectSecurity "
+                    "%.1f, GetFileTime %.1f, CloseHandle %.1f; the calls it avoids: GetFileInformationByHandle %.1f, "
+                    "GetSecurityInfo %.1f, the normalized final path %.1f\n",
+                    Median(parts + "open"), Median(parts + "standard"), Median(parts + "finalpath"),
+                    Median(parts + "security"), Median(parts + "times"), Median(parts + "close"),
+                    Median(parts + "information"), Median(parts + "securityinfo"), Median(parts + "normalized"));
+        std::printf("  the rename, call by call: CreateFileW %.1f, SetFileTime %.1f, SetFileInformationByHandle "
+                    "(FileRenameInfo) %.1f, CloseHandle %.1f; paths %s\n",
+                    Median(parts + "rename-open"), Median(parts + "rename-time"), Median(parts + "rename-call"),
+                    Median(parts + "rename-close"),
+                    Median(parts + "linuxform") > 0 ? "in Wine's Linux form" : "in the drive's form");
         const double run = Median(parts + "calls/run");
         std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
         double inCalls = 0;
@@ -508,6 +539,8 @@ int main(int argc, char** argv) {
             o.exe = v;
         else if (a == "--versus")
             o.versus = v;
+        else if (a == "--peer")
+            o.peer = v;
         else if (a == "--root")
             o.root = v;
         else if (a == "--linux")

@@ -4,6 +4,7 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "CopyWindow.h"
 #include "RunTexts.h"
 #include "Win32FileOps.h"
+#include "WinePaths.h"
 
 namespace bench {
 
@@ -103,8 +105,10 @@ double TimeBareLoop(const std::string& folder, const NameList& names) {
 namespace {
 
 // The loops' own folder for their temporaries, hidden like the run's.
+constexpr const char* kTemporaries = "Quorvane bench temporales";
+
 struct TemporaryFolder {
-    explicit TemporaryFolder(const std::string& folder) : path(folder + "\\Quorvane bench temporales") {
+    explicit TemporaryFolder(const std::string& folder) : path(folder + "\\" + kTemporaries) {
         if (!CreateDirectoryA(path.c_str(), nullptr)) Fail("cannot make " + path);
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
     }
@@ -141,22 +145,44 @@ double TimeTemporaryLoop(const std::string& folder, const NameList& names, bool 
     return t;
 }
 
-double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, bool identify) {
+namespace {
+
+// The program's file operations on exact paths into `folder`, as the run
+// hands them over: the folder listed whole and a hidden folder for the
+// temporaries made in it, as the run's are, so that under Wine the names
+// take the Linux form where the run's take it.
+struct ListedFolder {
+    explicit ListedFolder(const std::string& folder) : prefix("\\\\?\\" + folder + "\\"), work(prefix + kTemporaries) {
+        if (!fs.ListEntries(prefix + "*.*", entries)) Fail("cannot list " + folder);
+        if (fs.MakeFolder(work, FILE_ATTRIBUTE_HIDDEN) != 0) Fail("cannot make " + work);
+    }
+    ~ListedFolder() { fs.RemoveFolder(work); }
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+
     Win32FileOps fs;
-    const std::string prefix = "\\\\?\\" + folder + "\\";
+    const std::string prefix;  // the folder's, ending in a backslash
+    const std::string work;
+    std::vector<DirEntry> entries;
+};
+
+}  // namespace
+
+double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, bool identify) {
     int failed = 0;
     const double t0 = Now();
     {
-        const TemporaryFolder work(folder);
-        const std::string temporaries = "\\\\?\\" + work.path + "\\";
+        ListedFolder listed(folder);
+        Win32FileOps& fs = listed.fs;
         std::size_t number = 0;
         for (const std::string& name : names) {
-            const std::string source = prefix + name + "\\" + kFileName;
-            const std::string target = prefix + name + kExtension;
-            const std::string temporary = temporaries + std::to_string(++number) + ".tmp";
+            const std::string source = listed.prefix + name + "\\" + kFileName;
+            const std::string target = listed.prefix + name + kExtension;
+            const std::string temporary = listed.work + "\\" + std::to_string(++number) + ".tmp";
             FileIdentity identity;
             if (identify && !fs.Identify(target, identity)) ++failed;
-            if (fs.CopyToNewFile(source, temporary) != 0 || fs.MoveReplacing(temporary, target, 0) != 0) ++failed;
+            if (fs.CopyToNewFile(source, temporary) != 0 || fs.MoveReplacing(temporary, target, identity.created) != 0)
+                ++failed;
         }
     }
     const double t = Now() - t0;
@@ -164,12 +190,41 @@ double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, 
     return t;
 }
 
+namespace {
+
+// The trees' names are ASCII.
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The NT name of an extended-length path, which a rename by handle takes.
+std::wstring NtName(std::wstring path) {
+    path[1] = L'?';
+    return path;
+}
+
+}  // namespace
+
 void TimeParts(const std::string& key, const std::string& folder, const NameList& names) {
-    Win32FileOps fs;
-    const TemporaryFolder work(folder);
-    // Exact paths, as the run hands them to the system.
-    const std::string prefix = "\\\\?\\" + folder + "\\";
-    const std::string temporary = "\\\\?\\" + work.path + "\\1.tmp";
+    ListedFolder listed(folder);
+    Win32FileOps& fs = listed.fs;
+    const std::string& prefix = listed.prefix;
+    const std::string temporary = listed.work + "\\1.tmp";
+    // The same forms for the calls made one by one below.
+    WinePaths paths(WinePaths::Wanted());
+    {
+        std::vector<std::wstring> stored;
+        for (const DirEntry& entry : listed.entries) stored.push_back(Wide(entry.name));
+        paths.Listed(Wide(prefix + "*.*"), stored, true);
+        paths.MadeFolder(listed.work);
+        paths.Made(temporary);
+    }
+    const auto reached = [&](const std::string& path) {
+        std::wstring wide = Wide(path);
+        paths.Reach(wide);
+        return wide;
+    };
+    const std::string first = prefix + names.front() + kExtension;
+    Record(key + "/linuxform", reached(first) != Wide(first) ? 1 : 0);
+
     double identify = 0, copy = 0, rename = 0, inPlace = 0;
     int failed = 0;
     for (const std::string& name : names) {
@@ -181,7 +236,7 @@ void TimeParts(const std::string& key, const std::string& folder, const NameList
         const double t1 = Now();
         if (fs.CopyToNewFile(source, temporary) != 0) ++failed;
         const double t2 = Now();
-        if (fs.MoveReplacing(temporary, target, 0) != 0) ++failed;
+        if (fs.MoveReplacing(temporary, target, identity.created) != 0) ++failed;
         const double t3 = Now();
         if (fs.CopyReplacing(source, target) != 0) ++failed;
         const double t4 = Now();
@@ -190,61 +245,117 @@ void TimeParts(const std::string& key, const std::string& folder, const NameList
         rename += t3 - t2;
         inPlace += t4 - t3;
     }
-    // The look at the target step by step, with the wide functions on the
-    // same exact paths: which of its calls cost.
-    double open = 0, standard = 0, information = 0, security = 0, dosPath = 0, ntPath = 0, close = 0;
+
+    // The look at the target call by call, as Identify makes them, and
+    // beside them the costlier calls it avoids, on the same handle.
+    double open = 0, standard = 0, finalPath = 0, security = 0, times = 0, close = 0;
+    double information = 0, securityInfo = 0, normalized = 0;
     std::vector<wchar_t> buffer(32768);
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    std::vector<unsigned char> descriptor(1024);
     for (const std::string& name : names) {
-        const std::string target = prefix + name + kExtension;
-        const std::wstring wide(target.begin(), target.end());  // the trees' names are ASCII
+        const std::wstring target = reached(prefix + name + kExtension);
         const double t0 = Now();
-        const HANDLE file = CreateFileW(wide.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+        const HANDLE file = CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + target);
-        const double t1s = Now();
+        if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + prefix + name + kExtension);
+        const double t1 = Now();
         FILE_STANDARD_INFO links;
         if (!GetFileInformationByHandleEx(file, FileStandardInfo, &links, sizeof links)) ++failed;
-        const double t1 = Now();
+        const double t2 = Now();
+        if (GetFinalPathNameByHandleW(file, buffer.data(), size, FILE_NAME_OPENED | VOLUME_NAME_DOS) == 0) ++failed;
+        const double t3 = Now();
+        DWORD needed = 0;
+        if (!GetKernelObjectSecurity(file, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor.data(),
+                                     static_cast<DWORD>(descriptor.size()), &needed))
+            ++failed;
+        const double t4 = Now();
+        FILETIME created;
+        if (!GetFileTime(file, &created, nullptr, nullptr)) ++failed;
+        const double t5 = Now();
         BY_HANDLE_FILE_INFORMATION info;
         if (!GetFileInformationByHandle(file, &info)) ++failed;
-        const double t2 = Now();
+        const double t6 = Now();
         PSID owner = nullptr;
         PACL dacl = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        PSECURITY_DESCRIPTOR parts = nullptr;
         if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+                            nullptr, &dacl, nullptr, &parts) != ERROR_SUCCESS)
             ++failed;
-        LocalFree(descriptor);
-        const double t3 = Now();
-        const DWORD size = static_cast<DWORD>(buffer.size());
+        LocalFree(parts);
+        const double t7 = Now();
         if (GetFinalPathNameByHandleW(file, buffer.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) == 0) ++failed;
-        const double t4 = Now();
-        if (GetFinalPathNameByHandleW(file, buffer.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_NT) == 0) ++failed;
-        const double t5 = Now();
+        const double t8 = Now();
         CloseHandle(file);
-        const double t6 = Now();
-        open += t1s - t0;
-        standard += t1 - t1s;
-        information += t2 - t1;
-        security += t3 - t2;
-        dosPath += t4 - t3;
-        ntPath += t5 - t4;
-        close += t6 - t5;
+        const double t9 = Now();
+        open += t1 - t0;
+        standard += t2 - t1;
+        finalPath += t3 - t2;
+        security += t4 - t3;
+        times += t5 - t4;
+        information += t6 - t5;
+        securityInfo += t7 - t6;
+        normalized += t8 - t7;
+        close += t9 - t8;
+    }
+
+    // The rename call by call, as MoveReplacing makes it, each time onto a
+    // fresh copy in the temporary.
+    double renameOpen = 0, setTime = 0, renameCall = 0, renameClose = 0;
+    const std::wstring from = reached(temporary);
+    for (const std::string& name : names) {
+        const std::string target = prefix + name + kExtension;
+        FileIdentity identity;
+        if (!fs.Identify(target, identity) || fs.CopyToNewFile(prefix + name + "\\" + kFileName, temporary) != 0)
+            ++failed;
+        const std::wstring to = NtName(reached(target));
+        std::vector<unsigned char> request(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+        auto* info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+        info->ReplaceIfExists = TRUE;
+        info->RootDirectory = nullptr;
+        info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+        std::copy(to.begin(), to.end(), info->FileName);
+        const FILETIME created{static_cast<DWORD>(identity.created), static_cast<DWORD>(identity.created >> 32)};
+        const double t0 = Now();
+        const HANDLE file = CreateFileW(from.c_str(), DELETE | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + temporary);
+        const double t1 = Now();
+        SetFileTime(file, &created, nullptr, nullptr);  // refused under Wine on Linux, as in the run
+        const double t2 = Now();
+        if (!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(request.size()))) ++failed;
+        const double t3 = Now();
+        CloseHandle(file);
+        const double t4 = Now();
+        renameOpen += t1 - t0;
+        setTime += t2 - t1;
+        renameCall += t3 - t2;
+        renameClose += t4 - t3;
     }
     if (failed != 0) Fail("the parts had " + std::to_string(failed) + " failures in " + folder);
     const double n = static_cast<double>(names.size()) / 1e6;
-    Record(key + "/open", open / n);
-    Record(key + "/standard", standard / n);
-    Record(key + "/information", information / n);
-    Record(key + "/security", security / n);
-    Record(key + "/dospath", dosPath / n);
-    Record(key + "/ntpath", ntPath / n);
-    Record(key + "/close", close / n);
-    Record(key + "/identify", identify / n);
-    Record(key + "/temporary", copy / n);
-    Record(key + "/rename", rename / n);
-    Record(key + "/inplace", inPlace / n);
+    const std::pair<const char*, double> perCopy[] = {
+        {"identify", identify},
+        {"temporary", copy},
+        {"rename", rename},
+        {"inplace", inPlace},
+        {"open", open},
+        {"standard", standard},
+        {"finalpath", finalPath},
+        {"security", security},
+        {"times", times},
+        {"close", close},
+        {"information", information},
+        {"securityinfo", securityInfo},
+        {"normalized", normalized},
+        {"rename-open", renameOpen},
+        {"rename-time", setTime},
+        {"rename-call", renameCall},
+        {"rename-close", renameClose},
+    };
+    for (const auto& [what, seconds] : perCopy) Record(key + "/" + what, seconds / n);
 }
 
 namespace {

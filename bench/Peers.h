@@ -28,14 +28,24 @@ double TimeBareLoop(const std::string& folder, const NameList& names);
 // listing showed; onto a new name otherwise).
 double TimeTemporaryLoop(const std::string& folder, const NameList& names, bool replacing);
 // The same through the program's own file operations, with the exact
-// (extended-length, wide) paths the run hands the system, and, when
-// `identify`, the run's look at each target before its copy.
+// (extended-length, wide) paths the run hands the system, in the same form
+// (under Wine the Linux one where the run takes it: the folder listed, the
+// temporaries' folder made through them), and, when `identify`, the run's
+// look at each target before its copy, whose creation time the rename sets.
 double TimeExactTemporaryLoop(const std::string& folder, const NameList& names, bool identify);
-// What each step of a replace costs, per copy, in microseconds, recorded as
-// KEY/identify (the look at the target: open, GetFileInformationByHandle,
-// GetSecurityInfo, GetFinalPathNameByHandleW, close), KEY/temporary (the
-// copy to the temporary), KEY/rename (onto the target) and KEY/inplace (the
-// system's copy onto the target, the one step of the program before).
+// What each step of a replace costs, per copy, in microseconds, on the
+// run's paths: KEY/identify (the look at the target), KEY/temporary (the
+// copy to the temporary), KEY/rename (onto the target, by handle) and
+// KEY/inplace (the system's copy onto the target). Then the look call by
+// call as Identify makes them: KEY/open, KEY/standard (FileStandardInfo),
+// KEY/finalpath (GetFinalPathNameByHandleW, as opened), KEY/security
+// (GetKernelObjectSecurity), KEY/times (GetFileTime), KEY/close, beside
+// the calls it avoids: KEY/information (GetFileInformationByHandle),
+// KEY/securityinfo (GetSecurityInfo), KEY/normalized (the normalized final
+// path). And the rename call by call as MoveReplacing makes it:
+// KEY/rename-open, KEY/rename-time (SetFileTime), KEY/rename-call
+// (SetFileInformationByHandle with FileRenameInfo), KEY/rename-close.
+// KEY/linuxform is 1 when the targets' paths took Wine's Linux form.
 void TimeParts(const std::string& key, const std::string& folder, const NameList& names);
 // One null-window run with each file operation it calls timed, recorded as
 // KEY/run (seconds), KEY/CALL (seconds in all) and KEY/CALL/calls.

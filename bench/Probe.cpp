@@ -78,17 +78,25 @@ void Probe(const std::string& folder, int n) {
                UpdateWindow(bar);
            }));
 
-    form.ClearLog();
     const std::string subfolders = folder + "\\d";
-    const double t0 = Now();
+    std::vector<std::string> lines;
     for (int i = 0; i < n; ++i) {
         const std::string name = subfolders + std::to_string(100000 + i).substr(1);
-        std::string line;
-        runtext::CopiedLine(line, name + "\\" + kFileName, name + kExtension);
-        form.AddLogLine(line);
+        runtext::CopiedLine(lines.emplace_back(), name + "\\" + kFileName, name + kExtension);
     }
+    form.ClearLog();
+    const double t0 = Now();
+    for (const std::string& line : lines) form.AddLogLine(line);
     form.HandOverLog();
     Record(key + "log", (Now() - t0) * 1e6 / n);
+    // The same lines in one piece at the end, as the peer fills its log.
+    form.ClearLog();
+    const double t1 = Now();
+    std::string whole;
+    for (const std::string& line : lines) whole.append(line).append("\r\n");
+    SetWindowTextW(form.txtResultado.Handle(), rtl::WideFromAnsi(whole).c_str());
+    form.txtResultado.Repaint();
+    Record(key + "log-once", (Now() - t1) * 1e6 / n);
     Pump();
     app.DestroyForms();
     formMenuPrincipal = nullptr;

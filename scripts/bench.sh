@@ -3,7 +3,9 @@
 # of its own, starts Wine on a virtual display of its own, generates the
 # folder trees that quorvane_bench.exe lists for the chosen cases (once, kept
 # for later runs), times the Linux cp loops over them for reference, then
-# runs the Windows measurements and prints one table.
+# runs the Windows measurements and prints one table. Beside Quorvane.exe it
+# builds quorvane_peer.exe, the minimal window program that the run through
+# the real window is timed against.
 #
 #   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe,parts,huge,growth,reads]
 #
@@ -29,10 +31,10 @@ trees="${QUORVANE_BENCH_TREES:-/tmp/quorvane-bench}"
 
 echo "== Windows build in $build/win64"
 # With the tests' libraries: the benchmark runs the program's file operations
-# through the tests' forwarding ones (tests/support); only the two programs
-# are built.
+# through the tests' forwarding ones (tests/support); only the program,
+# the benchmark and the peer are built.
 quorvane_configure_windows "$build/win64" -DQUORVANE_TESTS=ON
-cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench
+cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench quorvane_peer
 
 bench_exe="$build/win64/bench/quorvane_bench.exe"
 winpath() { echo "Z:${1//\//\\}"; }
@@ -126,7 +128,8 @@ fi
 
 echo "== Windows measurements under Wine"
 "$root/scripts/wine-run.sh" "$bench_exe" \
-  --exe "$(winpath "$build/win64/app/Quorvane.exe")" --root "$(winpath "$trees")" \
+  --exe "$(winpath "$build/win64/app/Quorvane.exe")" --peer "$(winpath "$build/win64/bench/quorvane_peer.exe")" \
+  --root "$(winpath "$trees")" \
   --linux "$(winpath "$linux")" --reps "$reps" "${cases[@]}"
 echo
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(wine --version 2>/dev/null)"

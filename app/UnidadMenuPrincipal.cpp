@@ -47,11 +47,6 @@ const vcl::Declared kDeclaredControls[] = {
 // window is back in its message loop.
 constexpr UINT kHandOverLog = WM_APP + 1;
 
-// The fill of a position as the progress bar draws it.
-int Fill(int position, std::pair<int, int> range, int width) {
-    return range.second > range.first ? MulDiv(position - range.first, width, range.second - range.first) : 0;
-}
-
 [[noreturn]] void ProgressOutOfRange() { throw EInvalidOperation(kProgressOutOfRange); }
 
 // The folder that holds the program, in the ANSI code page; empty when it
@@ -79,6 +74,10 @@ std::string ProgramFolder() {
 }  // namespace
 
 std::span<const vcl::Declared> DeclaredControls() { return kDeclaredControls; }
+
+int ProgressFill(int position, std::pair<int, int> range, int width) {
+    return range.second > range.first ? MulDiv(position - range.first, width, range.second - range.first) : 0;
+}
 
 TformMenuPrincipal::TformMenuPrincipal() {
     using vcl::FromUtf8;
@@ -132,7 +131,7 @@ vcl::TControl& TformMenuPrincipal::CreateControl(const vcl::Declared& row, vcl::
         // Two panels: the first 90 pixels wide at 96 dpi (scaled with the
         // window's dpi), the second, the last, the rest of the bar, so only
         // the first width is passed.
-        return Created(be, parent, row, std::vector<int>{90});
+        return Created(be, parent, row, std::vector<int>{kCountsPanelWidth96});
     default: throw Exception("Control sin declarar: " + std::to_string(row.id));
     }
 }
@@ -231,7 +230,7 @@ void TformMenuPrincipal::SetProgressPosition(int value) {
     // under Wine), which over many subfolders would cost more than the copies.
     const int width = bp.FillWidth();
     const bool end = value == range.first || value == range.second;
-    if (!end && Fill(value, range, width) == Fill(bp.Position(), range, width)) return;
+    if (!end && ProgressFill(value, range, width) == ProgressFill(bp.Position(), range, width)) return;
     bp.SetPosition(value);
 }
 

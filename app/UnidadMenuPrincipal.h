@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 
 #include "CopyWindow.h"
 #include "Forms.h"
@@ -25,6 +26,14 @@ inline constexpr int kClientHeight = 359;
 // Every control of the window as declared at 96 pixels per inch, each
 // relative to its parent's client area, in the order they are created.
 std::span<const vcl::Declared> DeclaredControls();
+
+// The status bar's counts panel is this wide at 96 pixels per inch; the
+// action panel takes the rest.
+inline constexpr int kCountsPanelWidth96 = 90;
+
+// The fill of a position as a progress bar `width` pixels wide inside its
+// border draws it: the window hands the bar only positions that move it.
+int ProgressFill(int position, std::pair<int, int> range, int width);
 
 class TformMenuPrincipal : public vcl::TForm, public CopyWindow {
 public:

@@ -28,8 +28,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuorvanePeer";
 constexpr wchar_t kGroupClass[] = L"QuorvanePeerGroup";
-// The first status panel's width, the real window's at 96 dpi.
-constexpr int kCountsPanelWidth = 90;
 
 struct Controls {
     HWND main = nullptr;
@@ -112,7 +110,7 @@ void Run() {
     std::string target;
     std::string line;
     for (int i = 0; i < count; ++i) {
-        const int fill = count > 1 ? MulDiv(i, fillWidth, count - 1) : 0;
+        const int fill = ProgressFill(i, {0, count - 1}, fillWidth);
         if (i == 0 || i == count - 1 || fill != shownFill) {
             SendMessageA(g.progress, PBM_SETPOS, static_cast<WPARAM>(i), 0);
             shownFill = fill;
@@ -186,7 +184,7 @@ void CreateControls() {
             if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
                 SendMessageW(g.status, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectW(&metrics.lfStatusFont)),
                              FALSE);
-            int edges[] = {kCountsPanelWidth, -1};
+            int edges[] = {kCountsPanelWidth96, -1};
             SendMessageW(g.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
             break;
         }

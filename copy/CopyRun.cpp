@@ -33,8 +33,8 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     window.RepaintStatusBar();
     window.ClearLog();
 
-    // Both asked once: the folder text resolved, so that the copies happen in
-    // the folder that is listed even though the listing moves the current
+    // Both asked once: the folder text resolved, so that the lines name the
+    // folder that is listed even though the listing moves the current
     // directory; the code page for every text rule of the run.
     const CodePage codePage = fs.LeadBytes();
     const ResolvedFolder folder = ResolveFolderText(window.FolderText(), fs);

@@ -13,7 +13,7 @@
 using NameList = std::vector<std::string>;
 
 // A folder text as one run uses it: resolved once (ResolveFolderText), then
-// listed and joined to the names, so that the paths of the copies lie in the
+// listed and joined to the names in the lines, so that the lines name the
 // folder that was listed although the listing moves the current directory.
 struct ResolvedFolder {
     std::string text;

@@ -3,8 +3,9 @@
 // file-name text as the system reads it. The system's ordinary path rules (a
 // trailing dot dropped, "." and "..", a slash for a backslash) apply to what
 // the user typed and never to a listed name: "2023." is the folder 2023.,
-// not 2023. The paths take the extended-length form (\\?\C:\..., \\?\UNC\server\share\...), which the
-// system uses as it stands and which has no 260-character limit.
+// not 2023. The paths take the extended-length form (\\?\C:\...,
+// \\?\UNC\server\share\...), which the system uses as it stands and which
+// has no 260-character limit.
 #pragma once
 
 #include <string>

@@ -410,6 +410,25 @@ const WayRow kRows[] = {
      },
      0,
      {{kTarget, SourceBytes()}}},
+    {"a run's folder that takes no file: it is removed again, and the system's copy",
+     CopyWay::kNoWorkFolder,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->DenyWritesInNewFolders(Exact(t, "lista"));
+         return true;
+     },
+     0,
+     {{kTarget, SourceBytes()}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     nullptr,
+     [](ContractTree& t) {
+         std::uint32_t attributes = 0;
+         EXPECT_FALSE(t.Fs().Attributes(Exact(t, WorkFolderPath(1)), attributes)) << "the folder made is gone";
+     }},
     {"a listed folder that takes no new entry",
      CopyWay::kNoWorkFolder,
      [](ContractTree& t) { return Target(t) && t.DenyWrites("lista"); },

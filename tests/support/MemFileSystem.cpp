@@ -35,6 +35,8 @@ struct MemFileSystem::Node {
     // The label a folder made in it gets, when not its own: an entry of its
     // rights that passes to its own files only.
     std::optional<std::string> newFolderSecurity;
+    // The folders made in it take no new entry.
+    bool newFoldersUnwritable = false;
     // Entries added, removed or renamed: the writes of a folder.
     std::uint64_t changes = 0;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
@@ -284,6 +286,10 @@ void MemFileSystem::SetCurrentFolder(const std::string& path) {
 void MemFileSystem::DenyEnter(const std::string& path) { ExistingFolder(path).enterDenied = true; }
 
 void MemFileSystem::DenyWrites(const std::string& path) { ExistingFolder(path).unwritable = true; }
+
+void MemFileSystem::DenyWritesInNewFolders(const std::string& path) {
+    ExistingFolder(path).newFoldersUnwritable = true;
+}
 
 void MemFileSystem::SetNewFolderSecurity(const std::string& path, const std::string& label) {
     ExistingFolder(path).newFolderSecurity = label;
@@ -704,6 +710,7 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     // append-only bit).
     folder->keepsEntries = parent->keepsEntries;
     folder->removalsAnswerDone = parent->removalsAnswerDone;
+    folder->unwritable = parent->newFoldersUnwritable;
     parent->Add(std::move(folder));
     return 0;
 }

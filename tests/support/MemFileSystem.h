@@ -121,6 +121,9 @@ public:
     // folder the user may read but not write; its files can still be
     // written.
     void DenyWrites(const std::string& path);
+    // The folders made in it take no new entry, as where an access list
+    // lets a user make folders but passes to them no right to add files.
+    void DenyWritesInNewFolders(const std::string& path);
     // Entries can be added but not removed (see above); with `answerDone`
     // a removal answers 0 and the entry stays.
     void DenyRemovals(const std::string& path, bool answerDone);

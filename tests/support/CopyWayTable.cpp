@@ -134,6 +134,20 @@ bool Target(ContractTree& t, std::uint32_t attributes = 0) {
     return true;
 }
 
+// The source, the target when `target`, and every copy from the source
+// broken part-way with `code`: only the in-memory file system breaks one.
+bool BreaksPartWay(ContractTree& t, bool target, std::uint32_t code) {
+    MemFileSystem* mem = MemOf(t);
+    if (mem == nullptr) return false;
+    if (target) {
+        Target(t);
+    } else {
+        Source(t);
+    }
+    mem->BreakCopiesFrom(Exact(t, kSource), code);
+    return true;
+}
+
 const WayRow kRows[] = {
     {"no target yet",
      CopyWay::kNew,
@@ -265,35 +279,17 @@ const WayRow kRows[] = {
      {}},
     {"a copy that breaks part-way keeps the old target",
      CopyWay::kNotCopied,
-     [](ContractTree& t) {
-         MemFileSystem* mem = MemOf(t);
-         if (mem == nullptr) return false;
-         Target(t);
-         mem->BreakCopiesFrom(Exact(t, kSource), 112);
-         return true;
-     },
+     [](ContractTree& t) { return BreaksPartWay(t, true, 112); },
      112,
      {}},
     {"a copy that breaks part-way with access denied keeps the old target: not tried again in place",
      CopyWay::kNotCopied,
-     [](ContractTree& t) {
-         MemFileSystem* mem = MemOf(t);
-         if (mem == nullptr) return false;
-         Target(t);
-         mem->BreakCopiesFrom(Exact(t, kSource), code::kAccessDenied);
-         return true;
-     },
+     [](ContractTree& t) { return BreaksPartWay(t, true, code::kAccessDenied); },
      code::kAccessDenied,
      {}},
     {"a copy that breaks part-way with no target yet leaves none",
      CopyWay::kNotCopied,
-     [](ContractTree& t) {
-         MemFileSystem* mem = MemOf(t);
-         if (mem == nullptr) return false;
-         Source(t);
-         mem->BreakCopiesFrom(Exact(t, kSource), 59);
-         return true;
-     },
+     [](ContractTree& t) { return BreaksPartWay(t, false, 59); },
      59,
      {},
      "",

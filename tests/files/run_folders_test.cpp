@@ -229,14 +229,16 @@ TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
     tree.Folder("d");
     tree.Folder("d\\2023");
     tree.File("d\\2023\\acta.pdf", "pdf 2023");
+    // The link is made to a file that Wine then shows through it, and the
+    // file goes afterwards: a wait that makes nothing, so that no file of
+    // its own can take the name before the link does.
     tree.Folder("fuera");
-    ASSERT_TRUE(tree.RunLinux("ln", "-s ../fuera/falta.pdf", "d\\2023.pdf", [&] {
-        HANDLE probe = CreateFileA(tree.Path("d\\2023.pdf").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
-        CloseHandle(probe);
-        DeleteFileA(tree.Path("d\\2023.pdf").c_str());
-        return false;
-    }));
+    tree.File("fuera\\falta.pdf", "");
+    const std::string link = tree.Path("d\\2023.pdf");
+    ASSERT_TRUE(tree.RunLinux("ln", "-s ../fuera/falta.pdf", "d\\2023.pdf",
+                              [&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    ASSERT_TRUE(DeleteFileA(tree.Path("fuera\\falta.pdf").c_str()));
+    ASSERT_EQ(GetFileAttributesA(link.c_str()), INVALID_FILE_ATTRIBUTES) << "the link leads to no file";
     CopyRecorder recorder;
     RecordingWindow window(tree.Path("d"), "acta.pdf", &recorder);
     RunCopy(window, fs, &recorder);

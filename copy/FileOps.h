@@ -12,6 +12,9 @@
 struct DirEntry {
     std::string name;          // stored name, ANSI bytes; '?' for a character the code page lacks
     std::uint32_t attributes;  // FILE_ATTRIBUTE_* bits
+    // What kind of reparse point the entry is (IO_REPARSE_TAG_*), where
+    // attributes hold kReparsePoint; 0 otherwise.
+    std::uint32_t reparseTag = 0;
 };
 
 namespace attr {
@@ -28,6 +31,30 @@ inline constexpr std::uint32_t kReparsePoint = 0x400;
 inline constexpr std::uint32_t kCompressed = 0x800;
 inline constexpr std::uint32_t kEncrypted = 0x4000;
 }  // namespace attr
+
+// The kinds of reparse point the copy tells apart. Only a name surrogate
+// (a symbolic link, a junction, a mount point) makes a name lead elsewhere;
+// a cloud placeholder, a deduplicated or a compressed file (WOF) is the
+// file it names, which the system hands to every program as a plain file.
+namespace reparse {
+inline constexpr std::uint32_t kMountPoint = 0xA0000003;
+inline constexpr std::uint32_t kSymbolicLink = 0xA000000C;
+inline constexpr std::uint32_t kDeduplicated = 0x80000013;
+inline constexpr std::uint32_t kCompressed = 0x80000017;
+// The cloud tags: 0x9000001A and its sixteen variants 0x9000?01A.
+inline constexpr std::uint32_t kCloud = 0x9000001A;
+inline constexpr std::uint32_t kCloudMask = 0xFFFF0FFF;
+inline constexpr std::uint32_t kNameSurrogate = 0x20000000;
+
+inline constexpr bool IsCloud(std::uint32_t tag) { return (tag & kCloudMask) == kCloud; }
+// Whether an entry leads elsewhere: a reparse point of a name-surrogate
+// tag, or of a tag the system did not give (an unknown reparse point is
+// taken for a link, the safe reading).
+inline constexpr bool LeadsElsewhere(const DirEntry& entry) {
+    if ((entry.attributes & attr::kReparsePoint) == 0) return false;
+    return entry.reparseTag == 0 || (entry.reparseTag & kNameSurrogate) != 0;
+}
+}  // namespace reparse
 
 // The system's error codes that the copy logic tells apart.
 namespace code {

@@ -33,12 +33,14 @@ std::uint32_t Win32FileOps::CopyToNewFile(const std::string& source, const std::
 
 namespace {
 
-// The NT name of an extended-length path (\\?\C:\... becomes \??\C:\...),
-// which a rename by handle takes; empty for any other text.
+// The NT name of an extended-length or device path (\\?\C:\... and
+// \\.\C:\... become \??\C:\...), which a rename by handle takes; empty for
+// any other text.
 std::wstring NtName(const std::wstring& path) {
-    if (path.compare(0, 4, L"\\\\?\\") != 0) return {};
+    if (path.compare(0, 4, L"\\\\?\\") != 0 && path.compare(0, 4, L"\\\\.\\") != 0) return {};
     std::wstring nt = path;
     nt[1] = L'?';
+    nt[2] = L'?';
     return nt;
 }
 
@@ -97,8 +99,14 @@ std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::st
     if (file == INVALID_HANDLE_VALUE) return LastFailure();
     if (created != 0) {
         FILETIME time{static_cast<DWORD>(created), static_cast<DWORD>(created >> 32)};
-        // Where the system cannot set it (Wine on Linux), the copy keeps its own.
-        SetFileTime(file, &time, nullptr, nullptr);
+        // A rename that could not keep the target's creation time would
+        // change what the target is: not made. (Wine on Linux answers done
+        // and keeps the copy's own.)
+        if (!SetFileTime(file, &time, nullptr, nullptr)) {
+            const std::uint32_t code = LastFailure();
+            CloseHandle(file);
+            return code;
+        }
     }
     std::uint32_t code = RenameOpen(file, ntTo, false);
     // Systems without that form (Wine, Windows before 10) refuse it with 87:
@@ -109,26 +117,77 @@ std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::st
     return code;
 }
 
+namespace {
+
+// Removes the entry of an open file (opened with DELETE) when the handle
+// closes: the file the handle holds, whatever name now stands where it was.
+bool RemoveOpen(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace
+
 std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::string& to) {
     if (!WinePaths::UnderWine()) return Move(from, to, 0);
     // Wine takes a symbolic link that leads to no file yet for no entry,
     // and its rename would replace the link. Making the name first finds
     // every entry, that link too; the rename then replaces only the empty
-    // file made for it.
+    // file made for it, which stays open until then, so that a rename that
+    // fails removes that file and no other.
     std::wstring wideTo;
     if (!WidePath(to, wideTo)) return ERROR_INVALID_NAME;
-    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made == INVALID_HANDLE_VALUE) {
         // A taken name, as the plain rename answers it.
         const std::uint32_t code = LastFailure();
         return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
     }
-    CloseHandle(made);
     paths_.Made(to);
     const std::uint32_t moved = MoveReplacing(from, to, 0);
-    if (moved != 0) DeleteFileW(wideTo.c_str());
+    if (moved != 0) RemoveOpen(made);
+    CloseHandle(made);
     return moved;
+}
+
+std::uint32_t Win32FileOps::MakeEmptyFile(const std::string& path, FileId& id) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (made == INVALID_HANDLE_VALUE) return LastFailure();
+    paths_.Made(path);
+    std::uint32_t code = FileIdOfOpen(made, id) ? 0 : LastFailure();
+    // A file whose identity is not known could not be proven the run's
+    // own later: it goes at once, while the handle proves it.
+    if (code != 0) RemoveOpen(made);
+    CloseHandle(made);
+    return code;
+}
+
+std::uint32_t Win32FileOps::RemoveIfSameFile(const std::string& path, const FileId& id) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    // The entry itself, not what a link there leads to.
+    const HANDLE file = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFailure();
+    FILE_BASIC_INFO basic;
+    FileId now;
+    std::uint32_t code = 0;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !FileIdOfOpen(file, now)) {
+        code = LastFailure();
+    } else if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+               !(now == id)) {
+        code = ERROR_INVALID_DATA;
+    } else if (!RemoveOpen(file)) {
+        code = LastFailure();
+    }
+    CloseHandle(file);
+    return code;
 }
 
 std::uint32_t Win32FileOps::MakeFolder(const std::string& path, std::uint32_t attributes) {

@@ -103,3 +103,36 @@ bool Win32FileOps::Identify(const std::string& path, FileIdentity& identity) {
     identity.finalPath = rtl::AnsiFromWide(final);
     return true;
 }
+
+std::uint32_t Win32FileOps::FileIdOf(const std::string& path, FileId& id) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    return FileIdOfPath(wide, id);
+}
+
+std::uint32_t Win32FileOps::StampOf(const std::string& path, FileStamp& stamp) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    // By the path: no open, no request to Wine's server. A reparse point
+    // shows its own stamp so, and is opened for the one it leads to.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return LastFailure();
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return LastFailure();
+        BY_HANDLE_FILE_INFORMATION information;
+        const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+        const std::uint32_t code = known ? 0 : LastFailure();
+        CloseHandle(file);
+        if (!known) return code;
+        data.nFileSizeHigh = information.nFileSizeHigh;
+        data.nFileSizeLow = information.nFileSizeLow;
+        data.ftLastWriteTime = information.ftLastWriteTime;
+    }
+    stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.written = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                    data.ftLastWriteTime.dwLowDateTime;
+    return 0;
+}

@@ -22,7 +22,10 @@ bool Win32FileOps::ListEntries(const std::string& pattern, std::vector<DirEntry>
     // paths of the Linux form.
     std::vector<std::wstring> names;
     do {
-        entries.push_back(DirEntry{rtl::AnsiFromWide(data.cFileName), data.dwFileAttributes});
+        // The tag of a reparse point stands where the record keeps it.
+        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(DirEntry{rtl::AnsiFromWide(data.cFileName), data.dwFileAttributes,
+                                   reparse ? data.dwReserved0 : 0});
         if (paths_.On()) names.emplace_back(data.cFileName);
     } while (FindNextFileW(find, &data));
     const bool whole = GetLastError() == ERROR_NO_MORE_FILES;

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "AnsiText.h"
+#include "Win32Calls.h"
 
 std::string Win32FileOps::ErrorText(std::uint32_t code) {
     // 256 characters, as the wide function counts them: under the UTF-8
@@ -65,6 +66,28 @@ bool Win32FileOps::SameNameIgnoringCase(const std::string& a, const std::string&
     if (!rtl::WideFromAnsi(a, wa) || !rtl::WideFromAnsi(b, wb)) return a == b;
     return CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), TRUE) ==
            CSTR_EQUAL;
+}
+
+std::string Win32FileOps::FoldedName(const std::string& name) {
+    // Most names are ASCII, whose upper case the invariant table gives as
+    // ASCII does; the others go through the table, and come back as UTF-8
+    // whatever the code page, so that no character is lost to a '?'.
+    bool ascii = true;
+    for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string folded = name;
+        for (char& c : folded)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return folded;
+    }
+    std::wstring wide;
+    std::wstring upper;
+    if (!rtl::WideFromAnsi(name, wide) || !UpperCaseName(wide, upper)) return name;
+    const int length = static_cast<int>(upper.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, upper.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string folded(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, upper.data(), length, folded.data(), size, nullptr, nullptr);
+    return folded;
 }
 
 CodePage Win32FileOps::LeadBytes() {

@@ -169,7 +169,7 @@ const WayRow kRows[] = {
      0,
      {{kTarget, SourceBytes()}}},
     {"the same, from a copy that breaks part-way: what it wrote at the target's name is removed",
-     CopyWay::kNotCopied,
+     CopyWay::kNewHere,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;

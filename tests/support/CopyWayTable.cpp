@@ -379,7 +379,8 @@ const WayRow kRows[] = {
      [](ContractTree& t) {
          Source(t);
          t.File(kOtherCaseTarget, "vieja", 0);
-         return t.SymbolicLink(kTarget, kOtherCaseTarget);
+         // Made where the folder then lists both names.
+         return t.SymbolicLink(kTarget, kOtherCaseTarget) && StoredTargetNames(t).size() == 2;
      },
      0,
      {{kOtherCaseTarget, SourceBytes()}, {kTarget, SourceBytes()}},

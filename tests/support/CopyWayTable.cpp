@@ -440,7 +440,11 @@ const WayRow kRows[] = {
          return true;
      },
      0,
-     {{kTarget, SourceBytes()}, {In(1, kHoldName), kHoldMark}, {WorkFolderPath(1), kFolderEntry}},
+     // The probe inside the run's folder, refused, stays with the mark.
+     {{kTarget, SourceBytes()},
+      {In(1, kHoldName), kHoldMark},
+      {In(1, std::string(kOtherMarkName) + "1" + kTemporaryExtension), kHoldMark},
+      {WorkFolderPath(1), kFolderEntry}},
      "2023.pdf",
      1,
      "acta.pdf",

@@ -184,7 +184,7 @@ WorkFolder::State WorkFolder::RemoveEmptied(const std::string& path, const std::
     return removed == code::kFolderNotEmpty ? State::kUnproven : State::kNoRemoval;
 }
 
-WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path) {
+WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path, State known) {
     std::vector<DirEntry> inside;
     if (!fs_.ListEntries(path + "\\*.*", inside)) return State::kUnproven;
     bool stays = false;
@@ -202,6 +202,9 @@ WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path) {
         }
     }
     if (stays) return State::kUnproven;
+    // Where the listed folder takes no removal, neither would the folder:
+    // it keeps its marks, for this run to take.
+    if (known == State::kNoRemoval) return known;
     // The marks last, so that a folder that keeps anything of the program's
     // keeps its mark too, and stays the program's.
     bool refused = false;
@@ -224,13 +227,17 @@ WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path) {
 
 // Probes that a run left beside its folder (their removal refused, or the
 // run stopped): each removed only through the handle that reads its mark; a
-// file of such a name that holds anything else is no one's to remove.
-void WorkFolder::RemoveLeftProbes(const std::vector<DirEntry>& entries) {
+// file of such a name that holds anything else is no one's to remove. What
+// the listed folder then is known to take: no removal where one stays.
+WorkFolder::State WorkFolder::RemoveLeftProbes(const std::vector<DirEntry>& entries) {
+    State known = State::kUnproven;
     for (const DirEntry& entry : entries) {
         if (!IsFile(entry) || !IsProbeName(entry.name)) continue;
         const std::string probe = folder_ + entry.name;
-        WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(probe, kHoldMark); });
+        const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(probe, kHoldMark); });
+        if (removed != code::kInvalidData && !Gone(removed, probe)) known = State::kNoRemoval;
     }
+    return known;
 }
 
 // A file of the mark inside the run's folder, of a name not taken, and then
@@ -325,8 +332,8 @@ bool WorkFolder::TakeOver(const std::string& path, State known) {
 }
 
 // A new folder, marked at once, so that nothing of the program's ever
-// stands unmarked; probed only then.
-bool WorkFolder::MakeMarked(const std::string& path) {
+// stands unmarked; probed only then, unless `known` tells already.
+bool WorkFolder::MakeMarked(const std::string& path, State known) {
     usedInside_.clear();
     std::string name;
     hold_ = NewMark(fs_, path + '\\', usedInside_, name);
@@ -336,14 +343,14 @@ bool WorkFolder::MakeMarked(const std::string& path) {
         fs_.RemoveFolder(path);
         return false;
     }
-    Settle(path, name, State::kUnproven);
+    Settle(path, name, known);
     return true;
 }
 
 bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
     state_ = State::kNone;
     for (const DirEntry& entry : entries) usedBeside_.push_back(entry.name);
-    RemoveLeftProbes(entries);
+    const State listed = RemoveLeftProbes(entries);
     struct Stopped {
         std::string path;
         State known;
@@ -352,7 +359,7 @@ bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
     for (const DirEntry& entry : entries) {
         if (RunFolderOf(fs_, folder_, entry) != RunFolder::kStopped) continue;
         const std::string path = folder_ + entry.name;
-        const State left = RemoveRunsFolder(path);
+        const State left = RemoveRunsFolder(path, listed);
         if (left != State::kNone) stopped.push_back(Stopped{path, left});
     }
     // A stopped run's folder that stays is taken, so that a folder that
@@ -363,7 +370,7 @@ bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
     for (int number = 1; number <= kNameAttempts; ++number) {
         const std::string path = folder_ + kWorkFolderName + std::to_string(number);
         const std::uint32_t made = WaitingOut(kLockedName, [&] { return fs_.MakeFolder(path, kFolderBits); });
-        if (made == 0) return MakeMarked(path);
+        if (made == 0) return MakeMarked(path, listed);
         std::uint32_t attributes = 0;
         // Taken by an entry of that name, or by one still being removed: the
         // next number. A free name refused: no folder can be made here.
@@ -385,5 +392,5 @@ bool WorkFolder::Finish() {
     // Where removals are refused the folder stays as it is, marked, for the
     // next run to take.
     if (was != State::kTemporaries && was != State::kNewTargetsHere) return false;
-    return RemoveRunsFolder(folder) == State::kNone;
+    return RemoveRunsFolder(folder, State::kUnproven) == State::kNone;
 }

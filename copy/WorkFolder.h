@@ -129,13 +129,14 @@ private:
         kFinished,        // removed, or left marked for the next run
     };
     // Removes a run's folder: its temporaries, then its files of the mark,
-    // then the folder. The state it is left in: kNone when it is gone or no
-    // longer the program's; else marked, and whether a removal was refused.
-    State RemoveRunsFolder(const std::string& path);
+    // then the folder, unless `known` says that the listed folder takes no
+    // removal. The state it is left in: kNone when it is gone or no longer
+    // the program's; else marked, and whether a removal was refused.
+    State RemoveRunsFolder(const std::string& path, State known);
     State RemoveEmptied(const std::string& path, const std::vector<DirEntry>& inside);
-    void RemoveLeftProbes(const std::vector<DirEntry>& entries);
+    State RemoveLeftProbes(const std::vector<DirEntry>& entries);
     bool TakeOver(const std::string& path, State known);
-    bool MakeMarked(const std::string& path);
+    bool MakeMarked(const std::string& path, State known);
     void Settle(const std::string& path, const std::string& mark, State known);
     void ProbeRemovals();
     bool ProbeInside();

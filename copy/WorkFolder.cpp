@@ -70,6 +70,15 @@ std::unique_ptr<FileHold> NewMark(FileOps& fs, const std::string& path, std::vec
     return nullptr;
 }
 
+// Marks the folder `path` again, under a name that none of its entries
+// `inside` takes.
+bool MarkAgain(FileOps& fs, const std::string& path, const std::vector<DirEntry>& inside) {
+    std::vector<std::string> used;
+    for (const DirEntry& entry : inside) used.push_back(entry.name);
+    std::string name;
+    return NewMark(fs, path + '\\', used, name) != nullptr;
+}
+
 // What one file of the mark says of its folder.
 RunFolder MarkOf(FileOps& fs, const std::string& path) {
     std::string bytes;
@@ -177,10 +186,7 @@ WorkFolder::State WorkFolder::RemoveEmptied(const std::string& path, const std::
     // only), or one whose last file is still going: marked again under a
     // name not taken, so that the next run takes it rather than making
     // another.
-    std::vector<std::string> used;
-    for (const DirEntry& entry : inside) used.push_back(entry.name);
-    std::string name;
-    if (NewMark(fs_, path + '\\', used, name) == nullptr) return State::kNone;
+    if (!MarkAgain(fs_, path, inside)) return State::kNone;
     return removed == code::kFolderNotEmpty ? State::kUnproven : State::kNoRemoval;
 }
 
@@ -207,18 +213,24 @@ WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path, State kn
     if (known == State::kNoRemoval) return known;
     // The marks last, so that a folder that keeps anything of the program's
     // keeps its mark too, and stays the program's.
-    bool refused = false;
-    for (const std::string& mark : marks) {
-        const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(mark, kHoldMark); });
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(marks[i], kHoldMark); });
         // A file of a mark's name that holds anything else is not the
         // program's.
         if (removed == code::kInvalidData) {
             foreign = true;
-        } else if (!Gone(removed, mark)) {
-            refused = true;
+        } else if (!Gone(removed, marks[i])) {
+            // The others stay as they are; where none of those left reads
+            // as the mark (one refused may be a name still being removed),
+            // the folder is marked again.
+            const bool marked = std::any_of(marks.begin() + static_cast<std::ptrdiff_t>(i), marks.end(),
+                                            [&](const std::string& left) {
+                                                return MarkOf(fs_, left) != RunFolder::kNotOurs;
+                                            });
+            if (!marked) MarkAgain(fs_, path, inside);
+            return State::kNoRemoval;
         }
     }
-    if (refused) return State::kNoRemoval;
     // What a user put in it is theirs: the folder is left to them, without
     // the program's marks.
     if (foreign) return State::kNone;

@@ -385,15 +385,16 @@ void MemFileSystem::Hold(const std::string& path) {
 }
 
 void MemFileSystem::HoldWithDeleteSharing(const std::string& path) {
-    Node* node = Find(AbsoluteForSetUp(path));
-    if (node == nullptr) throw std::invalid_argument("MemFileSystem: nothing at " + path);
-    node->heldWithDeleteSharing = true;
+    const Path where = AbsoluteForSetUp(path);
+    heldWhenMade_.insert(mempath::Key(where));
+    if (Node* node = Find(where)) node->heldWithDeleteSharing = true;
 }
 
 void MemFileSystem::LetGo(const std::string& path) {
-    const std::optional<Located> found = Locate(AbsoluteForSetUp(path));
-    if (!found || found->node == nullptr || found->folder == nullptr)
-        throw std::invalid_argument("MemFileSystem: nothing at " + path);
+    const Path where = AbsoluteForSetUp(path);
+    heldWhenMade_.erase(mempath::Key(where));
+    const std::optional<Located> found = Locate(where);
+    if (!found || found->node == nullptr || found->folder == nullptr) return;
     found->node->heldWithDeleteSharing = false;
     if (!found->node->pending) return;
     found->folder->Remove(found->node);
@@ -671,6 +672,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         copy->attributes = file->attributes;
         copy->body->contents = written;
         copy->body->security = to.folder->body->security;
+        copy->heldWithDeleteSharing = heldWhenMade_.count(to.key) != 0;
         to.folder->Add(std::move(copy));
     }
     return breaks ? broken->second : 0;
@@ -773,6 +775,7 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     folder->keepsEntries = parent->keepsEntries;
     folder->removalsAnswerDone = parent->removalsAnswerDone;
     folder->unwritable = parent->newFoldersUnwritable;
+    folder->heldWithDeleteSharing = heldWhenMade_.count(mempath::Key(*where)) != 0;
     parent->Add(std::move(folder));
     return 0;
 }
@@ -850,6 +853,7 @@ std::unique_ptr<FileHold> MemFileSystem::HoldFile(const std::string& path, const
     made->held = true;
     made->body->contents = mark;
     made->body->security = parent->body->security;
+    made->heldWithDeleteSharing = heldWhenMade_.count(mempath::Key(*where)) != 0;
     parent->Add(std::move(made));
     code = 0;
     return std::make_unique<HeldFile>(*this, path);

@@ -98,6 +98,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,8 +172,8 @@ public:
     // its own: made empty when it is missing.
     void Hold(const std::string& path);
     // Another program holds the entry open with delete sharing from now on
-    // (an indexer, a scanner, a sync client): its removal leaves it delete
-    // pending until LetGo.
+    // (an indexer, a scanner, a sync client), or from when one is made
+    // there: its removal leaves it delete pending until LetGo.
     void HoldWithDeleteSharing(const std::string& path);
     void LetGo(const std::string& path);
     // Every removal from now on stays delete pending for that many FileOps
@@ -306,4 +307,5 @@ private:
     std::uint32_t pendingOperations_ = 0;
     std::uint64_t operations_ = 0;
     std::uint64_t pendingEntries_ = 0;
+    std::set<std::string> heldWhenMade_;
 };

@@ -49,6 +49,9 @@ public:
 
     // LOCALE_USER_DEFAULT.
     static constexpr std::uint32_t kUserLocale = 0x0400;
+    // Win32Removals.cpp.
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override;
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override;
 
 private:
     // A path for a W function that names a file or folder.

@@ -62,6 +62,12 @@ public:
         return inner_.RemoveIfSameFile(path, id);
     }
     CodePage LeadBytes() override { return inner_.LeadBytes(); }
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override {
+        return inner_.LookUp(path, attributes);
+    }
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override {
+        return inner_.RemoveMarked(path, mark);
+    }
 
 private:
     FileOps& inner_;

@@ -74,6 +74,21 @@
 // - ListEntries hands out the stored names, unless HandOutNamesAs says how
 //   a conversion to the code page renders them.
 // - LeadBytes holds no byte until lead-byte ranges are added.
+// - What Windows does and Wine hides: a removal of an entry that another
+//   program holds open with delete sharing (HoldWithDeleteSharing), or of
+//   any entry while KeepRemovalsPending says so (FAT32, exFAT, ReFS, shares,
+//   Windows before 10 1903 with a scanner or an indexer at work), answers 0
+//   and leaves the entry "delete pending": still listed, and in its folder,
+//   which is not empty (145); its name refuses to be made again, looked up
+//   or opened with 5 (LookUp, MakeFolder, HoldFile, CopyToNewFile,
+//   MoveToNewName), and Attributes and Identify find nothing. It goes when
+//   the other program lets go (LetGo), or once that many FileOps calls have
+//   been made. The looks at the result (Files, Folders, Contents, IsFolder,
+//   StoredName) show the tree as it is once it went.
+// - RemoveMarked opens for removal and reads: 5 for a file that may be
+//   written but not removed (DenyRemovalOf), 32 for a held one, 13 for one
+//   that holds anything but the mark, then removes as RemoveFile does.
+// - SetReparseTag lists an entry as a reparse point of that tag.
 //
 // Setting-up calls throw std::invalid_argument for a path they cannot use.
 #pragma once
@@ -83,6 +98,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +175,18 @@ public:
     // The file is held by another program from now on, as a live run holds
     // its own: made empty when it is missing.
     void Hold(const std::string& path);
+    // Another program holds the entry open with delete sharing from now on
+    // (an indexer, a scanner, a sync client), or from when one is made
+    // there: its removal leaves it delete pending until LetGo.
+    void HoldWithDeleteSharing(const std::string& path);
+    void LetGo(const std::string& path);
+    // Every removal from now on stays delete pending for that many FileOps
+    // calls (0: none does).
+    void KeepRemovalsPending(std::uint32_t operations);
+    // The file may be written but not removed, nor renamed away.
+    void DenyRemovalOf(const std::string& path);
+    // The entry is listed as a reparse point of `tag` (reparse::kCloud, ...).
+    void SetReparseTag(const std::string& path, std::uint32_t tag);
     // The text that ErrorText gives for `code`; "" means none.
     void SetErrorText(std::uint32_t code, const std::string& text);
     // Replaces the comparison of CompareNoCase, e.g. with one that, like a
@@ -202,6 +230,8 @@ public:
     std::map<std::string, std::uint64_t> FolderChanges() const;
     // All the time the copies waited (Wait), in milliseconds.
     std::uint64_t Waited() const { return waited_; }
+    // Whether the entry at `path` is removed but still delete pending.
+    bool IsPending(const std::string& path) const;
 
     // --- FileOps
     std::string CurrentFolder() override;
@@ -233,6 +263,8 @@ public:
     std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
     CodePage LeadBytes() override;
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override;
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override;
 
 private:
     struct Node;
@@ -277,4 +309,13 @@ private:
     std::uint64_t waited_ = 0;
     mutable std::uint64_t clock_ = 0;
     class HeldFile;
+    // Removes `entry` from `folder`, or leaves it delete pending.
+    void Drop(Node& folder, Node* entry);
+    // Counts a FileOps call, and lets go the pending entries whose time is
+    // up.
+    void LetPendingGo();
+    std::uint32_t pendingOperations_ = 0;
+    std::uint64_t operations_ = 0;
+    std::uint64_t pendingEntries_ = 0;
+    std::set<std::string> heldWhenMade_;
 };

@@ -64,6 +64,11 @@ std::unique_ptr<ContractTree> MakeMemDoubleByteTree() {
 INSTANTIATE_TEST_SUITE_P(MemoryForms, CopyWayTable,
                          ::testing::Values(&MakeMemShareTree, &MakeMemLongTree, &MakeMemDoubleByteTree));
 
+// The same ways where every removal leaves its name taken for a while, as
+// on FAT32, exFAT, ReFS and shares while a scanner or an indexer looks.
+std::unique_ptr<ContractTree> MakeMemPendingTree() { return std::make_unique<MemContractTree>("C:", false, 2); }
+INSTANTIATE_TEST_SUITE_P(MemoryPendingRemovals, CopyWayTable, ::testing::Values(&MakeMemPendingTree));
+
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {
 protected:

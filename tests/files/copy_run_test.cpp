@@ -74,7 +74,9 @@ void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, co
     if (!row.error) written[d + "\\a.pdf"] = a;
     ExpectFinishedRun(window, lines, before, tree.Take(), written);
     // A target that a failed copy met keeps its attributes too.
-    if (row.error) EXPECT_EQ(GetFileAttributesA(at.c_str()), attributes);
+    if (row.error) {
+        EXPECT_EQ(GetFileAttributesA(at.c_str()), attributes);
+    }
 }
 
 TEST_F(CopyRunTest, TargetsThatExistAreInUseOrAreFolders) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,8 +96,8 @@ TEST_F(RunFolders, WhereNoHiddenBitIsKeptARunsFolderIsNoSubfolderOfAnotherRun) {
     ASSERT_TRUE(observer.started);
     EXPECT_EQ(observer.during.count(RunName(1)), 1u) << "the first run's folder, visible";
     EXPECT_EQ(observer.during.count(RunName(3)), 0u) << "the stopped run's folder is gone";
-    const std::vector<std::string> lines = {CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
-                                            CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf")};
+    const std::vector<std::string> lines = {expected::CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
+                                            expected::CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf")};
     EXPECT_EQ(first.log, lines);
     EXPECT_EQ(second.log, lines) << "the second run lists no run's folder";
     EXPECT_EQ(Entries(t, "d"), (std::map<std::string, std::string>{
@@ -138,7 +139,7 @@ TEST_F(RunFolders, AFolderThatTakesNoRemovalGetsEveryCopyAndOneFolderOfTheRuns) 
         CopyRecorder recorder;
         RecordingWindow window(folder, "acta.pdf", &recorder);
         RunCopy(window, fs, &recorder);
-        EXPECT_EQ(window.panels[0], CountsText(2, 0));
+        EXPECT_EQ(window.panels[0], expected::Counts(2, 0));
         for (const CopyCall& copy : recorder.Copies()) {
             EXPECT_EQ(CopyWayOf(copy.way).name, std::string(CopyWayOf(CopyWay::kNoRemoval).name)) << copy.target;
         }
@@ -195,6 +196,23 @@ std::map<std::string, std::uint64_t> Times(const std::string& folder) {
     return times;
 }
 
+// A last-write time long past (1 January 2001), which a write now would not
+// keep, however coarse the file system's times.
+constexpr std::uint64_t kLongAgo = 126227808000000000ull;
+
+// Gives `path`, a file or a folder, the last-write time kLongAgo.
+bool SetLongAgo(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(kLongAgo & 0xFFFFFFFFu);
+    time.dwHighDateTime = static_cast<DWORD>(kLongAgo >> 32);
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(handle);
+    return set;
+}
+
 // A user's folder of the run's folder's name, holding files named like a
 // temporary and like the hold file: a subfolder like any other, copied from,
 // its bytes and dates kept, also when the file name names such a file.
@@ -204,8 +222,12 @@ TEST_F(RunFolders, AUsersFolderNamedLikeTheRunsKeepsEveryByteAndDate) {
     tree.Folder(user);
     tree.File(user + "\\1.tmp", "mio 1");
     tree.File(user + "\\" + kHoldName, "mio en uso");
-    const auto before = Times(tree.Path(user));
-    Sleep(20);  // a write now would show in the times
+    // The files first: a file made or changed in the folder would give it a
+    // time of now again.
+    for (const std::string& entry : {user + "\\1.tmp", user + "\\" + kHoldName, user})
+        ASSERT_TRUE(SetLongAgo(tree.Path(entry))) << entry;
+    const std::map<std::string, std::uint64_t> before = {{".", kLongAgo}, {"1.tmp", kLongAgo}, {kHoldName, kLongAgo}};
+    ASSERT_EQ(Times(tree.Path(user)), before) << "the times set";
     const struct {
         const char* fileName;
         int copied;  // "en uso" has no extension: its target is the folder itself, never replaced
@@ -214,7 +236,7 @@ TEST_F(RunFolders, AUsersFolderNamedLikeTheRunsKeepsEveryByteAndDate) {
         SCOPED_TRACE(row.fileName);
         RecordingWindow window(tree.Path("d"), row.fileName);
         RunCopy(window, fs);
-        EXPECT_EQ(window.panels[0], CountsText(row.copied, 1 - row.copied));
+        EXPECT_EQ(window.panels[0], expected::Counts(row.copied, 1 - row.copied));
         EXPECT_EQ(tree.Read(user + "\\1.tmp"), std::optional<std::string>("mio 1"));
         EXPECT_EQ(tree.Read(user + "\\" + kHoldName), std::optional<std::string>("mio en uso"));
         EXPECT_EQ(Times(tree.Path(user)), before) << "the folder and its files are not written";
@@ -245,7 +267,7 @@ TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
 
     ASSERT_EQ(recorder.Copies().size(), 1u);
     EXPECT_EQ(CopyWayOf(recorder.Copies().front().way).name, std::string(CopyWayOf(CopyWay::kLinkToNothing).name));
-    EXPECT_EQ(window.panels[0], CountsText(1, 0));
+    EXPECT_EQ(window.panels[0], expected::Counts(1, 0));
     EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
     EXPECT_EQ(tree.Read("d\\2023.pdf"), std::optional<std::string>("pdf 2023")) << "read through the link";
     // Still a link: the name leads to the file elsewhere.

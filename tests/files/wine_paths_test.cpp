@@ -18,7 +18,7 @@
 #include "CopyRun.h"
 #include "Paths.h"
 #include "RecordingWindow.h"
-#include "RunTexts.h"
+#include "ExpectedTexts.h"
 #include "TempTree.h"
 #include "TestEnvironment.h"
 #include "WinePaths.h"
@@ -407,7 +407,7 @@ void CheckRunsAlike(TempTree& withForm, TempTree& without, int subfolders) {
         const RunResult ordinary = RunOn(without, false);
         ExpectSameRuns(linux, ordinary);
         // What the ordinary form gives, as the README's table says.
-        EXPECT_EQ(ordinary.log.back(), runtext::Counts(subfolders + 8, 0));
+        EXPECT_EQ(ordinary.log.back(), expected::Counts(subfolders + 8, 0));
         EXPECT_EQ(ordinary.files.count("d\\BETA.pdf"), 1u) << "the stored name stays";
         EXPECT_EQ(ordinary.files.count("d\\beta.PDF"), 0u);
         EXPECT_TRUE(ordinary.files.at("d\\GAMMA.PDF") == std::optional<std::string>("GAMMA viejo"));

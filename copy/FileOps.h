@@ -209,6 +209,10 @@ public:
     // link, proven through the handle that removes it: 0 when removed, else
     // the code of why not (13 for another file there now).
     virtual std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) = 0;
+    // Whether the entry `path` may be removed or replaced: 0, 5 without the
+    // right to (an open asking for removal is refused), 32 while another
+    // program holds it so that it cannot.
+    virtual std::uint32_t RemovalRight(const std::string& path) = 0;
     // Which bytes begin a double-byte character in the ANSI code page, as
     // one value for the text rules: asked once per run.
     virtual CodePage LeadBytes() = 0;

@@ -171,8 +171,13 @@ CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& ta
     // Onto the stored name, so that the entry keeps its letter case, and
     // with the target's creation time.
     const std::string stored = folder_ + existing.name;
-    if (work_.WaitingOut(kLockedRename, [&] { return fs_.MoveReplacing(temporary, stored, identity.created); }) == 0)
-        return CopyOutcome{0, CopyWay::kReplaced};
+    // Access denied is a moment's lock only where the target may be
+    // removed at all: a target the user may write but not remove stays so.
+    const auto mayPass = [&](std::uint32_t code) {
+        return code != code::kAccessDenied || fs_.RemovalRight(stored) != code::kAccessDenied;
+    };
+    const auto rename = [&] { return fs_.MoveReplacing(temporary, stored, identity.created); };
+    if (work_.WaitingOut(kLockedRename, rename, mayPass) == 0) return CopyOutcome{0, CopyWay::kReplaced};
     work_.Remove(temporary);
     return InPlace(source, target, CopyWay::kRenameRefused);
 }
@@ -224,6 +229,12 @@ CopyOutcome TargetCopy::NewAtItsName(const std::string& source, const std::strin
 }
 
 CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& target) {
+    const CopyOutcome outcome = CopyOnce(source, target);
+    work_.CopyEnded();
+    return outcome;
+}
+
+CopyOutcome TargetCopy::CopyOnce(const std::string& source, const std::string& target) {
     const std::string targetName = target.substr(folder_.size());
     if (!WorkFolderReady()) return InPlace(source, target, CopyWay::kNoWorkFolder);
     if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
@@ -240,7 +251,9 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     std::string temporary;
     for (int attempt = 0;; ++attempt) {
         temporary = work_.NextTemporary();
-        const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
+        // A source that a scanner holds a moment is waited out too.
+        const std::uint32_t copied = work_.WaitingOut(kLockedCopy,
+                                                      [&] { return fs_.CopyToNewFile(source, temporary); });
         if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
         if (CopiedWhole(source, temporary)) break;
         work_.Remove(temporary);

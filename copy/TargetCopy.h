@@ -144,6 +144,7 @@ public:
     bool Finish();
 
 private:
+    CopyOutcome CopyOnce(const std::string& source, const std::string& target);
     const DirEntry* Existing(const std::string& targetName);
     bool WorkFolderReady();
     CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);

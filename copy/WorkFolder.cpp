@@ -153,13 +153,24 @@ bool WorkFolder::Going(const std::string& path) {
 // a moment's lock.
 bool WorkFolder::RemovalDone(const std::string& path) {
     if (Going(path)) return true;
+    std::uint32_t waited = 0;
     for (const std::uint32_t wait : {kLockWaits[0], kLockWaits[1], kLockWaits[2]}) {
-        if (wait > waitsLeft_) return false;
+        if (wait > waitsLeft_) break;
         waitsLeft_ -= wait;
+        waited += wait;
         fs_.Wait(wait);
-        if (Going(path)) return true;
+        if (Going(path)) {
+            waitsLeft_ += waited;
+            return true;
+        }
     }
+    waitedInVain_ = true;
     return false;
+}
+
+void WorkFolder::CopyEnded() {
+    if (!waitedInVain_) waitsLeft_ = std::min(kRunLockWaits, waitsLeft_ + kStepLockWaits);
+    waitedInVain_ = false;
 }
 
 // Whether a leftover of the program's is gone after its removal gave

@@ -51,11 +51,15 @@ inline constexpr const char* kTemporaryExtension = ".tmp";
 
 // Waits of a moment's lock: an antivirus scanner, an indexer, a preview or a
 // file server often holds a file just written, or the target, for a few
-// milliseconds. Each attempt that gives one of the codes of such a lock is
-// tried again after a longer wait, a few hundred milliseconds in all; a run
-// waits a few seconds at most, so that targets that stay locked, or that the
-// user may write but not replace, cost no more than that.
+// milliseconds. Each step of each copy that gives one of the codes of such a
+// lock is tried again after a longer wait, a few hundred milliseconds in
+// all. Waits that end in vain draw on the run's few seconds, so that a
+// folder where everything stays locked (a share gone away) holds a run up by
+// no more than that; waits that end the lock cost nothing, and each copy
+// that waited in vain for nothing gives one step's waits back, so that a
+// brief hold late in a long run is waited out too.
 inline constexpr std::uint32_t kLockWaits[] = {10, 20, 40, 80, 150};
+inline constexpr std::uint32_t kStepLockWaits = 300;
 inline constexpr std::uint32_t kRunLockWaits = 3000;
 // The codes of a moment's lock, for each kind of step.
 inline constexpr std::uint32_t kLockedRename[] = {code::kAccessDenied, code::kSharingViolation};
@@ -106,9 +110,16 @@ public:
     // may be a moment's lock; returns its last code.
     template <typename Attempt>
     std::uint32_t WaitingOut(std::span<const std::uint32_t> passing, Attempt attempt);
+    // The same, waiting only while `mayPass` says that the code may pass
+    // (an access denied that no wait ends is not waited for).
+    template <typename Attempt, typename MayPass>
+    std::uint32_t WaitingOut(std::span<const std::uint32_t> passing, Attempt attempt, MayPass mayPass);
     // Removes what it made; false when something stays, marked, for the next
     // run to remove or take. Done at the latest when the folder object goes.
     bool Finish();
+    // Called when a copy ends: one that met no lock that stayed gives a
+    // step's waits back to the run.
+    void CopyEnded();
     // The rights a new file there gets; nothing when the system cannot tell.
     const std::optional<std::string>& NewFileSecurity() const { return newFileSecurity_; }
     // Whether a file made in the listed folder itself gets other rights
@@ -159,18 +170,34 @@ private:
     std::optional<std::string> newFileSecurity_;
     std::uint64_t lastNumber_ = 0;
     std::uint32_t waitsLeft_ = kRunLockWaits;
+    bool waitedInVain_ = false;
 };
 
 template <typename Attempt>
 std::uint32_t WorkFolder::WaitingOut(std::span<const std::uint32_t> passing, Attempt attempt) {
+    return WaitingOut(passing, attempt, [](std::uint32_t) { return true; });
+}
+
+template <typename Attempt, typename MayPass>
+std::uint32_t WorkFolder::WaitingOut(std::span<const std::uint32_t> passing, Attempt attempt, MayPass mayPass) {
     std::uint32_t code = attempt();
+    std::uint32_t waited = 0;
+    bool locked = false;
     for (const std::uint32_t wait : kLockWaits) {
-        bool locked = false;
+        locked = false;
         for (const std::uint32_t lock : passing) locked = locked || code == lock;
-        if (!locked || wait > waitsLeft_) break;
+        if (!locked || wait > waitsLeft_ || !mayPass(code)) break;
         waitsLeft_ -= wait;
+        waited += wait;
         fs_.Wait(wait);
         code = attempt();
+    }
+    locked = false;
+    for (const std::uint32_t lock : passing) locked = locked || code == lock;
+    if (!locked) {
+        waitsLeft_ += waited;  // the lock passed: those waits were worth it
+    } else {
+        waitedInVain_ = true;
     }
     return code;
 }

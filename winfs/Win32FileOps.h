@@ -45,6 +45,7 @@ public:
     std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
     std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
+    std::uint32_t RemovalRight(const std::string& path) override;
     CodePage LeadBytes() override;
 
     // LOCALE_USER_DEFAULT.

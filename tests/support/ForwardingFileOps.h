@@ -61,6 +61,7 @@ public:
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override {
         return inner_.RemoveIfSameFile(path, id);
     }
+    std::uint32_t RemovalRight(const std::string& path) override { return inner_.RemovalRight(path); }
     CodePage LeadBytes() override { return inner_.LeadBytes(); }
     std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override {
         return inner_.LookUp(path, attributes);

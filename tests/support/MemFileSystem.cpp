@@ -334,6 +334,20 @@ void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code, s
     moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = Injected{code, times};
 }
 
+void MemFileSystem::DenyRemovalRight(const std::string& path) {
+    const std::string key = mempath::Key(AbsoluteForSetUp(path));
+    removalRightDenied_.insert(key);
+    moveFailures_[key] = Injected{code::kAccessDenied, kAlways};
+}
+
+std::uint32_t MemFileSystem::RemovalRight(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return 2;
+    if (node->held) return 32;
+    return removalRightDenied_.count(mempath::Key(*where)) != 0 ? 5 : 0;
+}
+
 void MemFileSystem::RewriteWhileCopied(const std::string& source, std::uint32_t times) {
     rewrites_[mempath::Key(AbsoluteForSetUp(source))] = Injected{1, times};
 }

@@ -154,6 +154,9 @@ public:
     // A rename onto this target fails with `code`, the first `times`
     // attempts only when given (a moment's lock); copies onto it do not.
     void FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times = kAlways);
+    // The entry may be written but neither removed nor replaced: an open
+    // asking for removal gets 5, and so does a rename onto it.
+    void DenyRemovalRight(const std::string& path);
     // Another program writes the source while each of the first `times`
     // copies from it reads it: the copy holds the bytes as they were, and
     // the source then holds other bytes with a later last-write time.
@@ -262,6 +265,7 @@ public:
     std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
     std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
+    std::uint32_t RemovalRight(const std::string& path) override;
     CodePage LeadBytes() override;
     std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override;
     std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override;
@@ -300,6 +304,7 @@ private:
     std::map<std::string, Injected> moveFailures_;
     std::map<std::string, Injected> removeFailures_;
     std::map<std::string, Injected> rewrites_;
+    std::set<std::string> removalRightDenied_;
     std::map<std::uint32_t, std::string> errorTexts_;
     CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;

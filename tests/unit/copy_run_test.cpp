@@ -140,6 +140,44 @@ TEST(CopyRunLocks, ARunWaitsOutLocksForAFewSecondsInAll) {
     EXPECT_EQ(fs.Waited(), kRunLockWaits) << "every wait of the first copies, none after";
 }
 
+// The run's few seconds go to locks that stay; copies that meet none give
+// a step's waits back, so that a brief hold late in a long run is waited out.
+TEST(CopyRunLocks, ABriefHoldAfterLocksThatStayedIsWaitedOut) {
+    MemFileSystem fs;
+    CopyRecorder recorder;
+    const auto subfolder = [&](int i, std::uint32_t lockedTimes) {
+        const std::string name = "C:\\datos\\" + std::to_string(100 + i);
+        fs.AddFile(name + "\\acta.pdf", "nuevo");
+        fs.AddFile(name + ".pdf", "viejo");
+        if (lockedTimes != 0) fs.FailMovesTo(name + ".pdf", code::kSharingViolation, lockedTimes);
+    };
+    for (int i = 0; i < 12; ++i) subfolder(i, MemFileSystem::kAlways);
+    for (int i = 12; i < 32; ++i) subfolder(i, 0);
+    subfolder(32, 2);
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs, &recorder);
+    ASSERT_EQ(recorder.Copies().size(), 33u);
+    EXPECT_EQ(recorder.Copies().back().way, CopyWay::kReplaced) << "the last target's two refusals waited out";
+    EXPECT_EQ(fs.Waited(), kRunLockWaits + 30) << "the run's seconds, then the brief hold's two waits";
+}
+
+// A rename refused because the user may write the target but not remove it
+// is no lock: no wait, the system's copy writes into it.
+TEST(CopyRunLocks, ATargetWithoutTheRightToRemoveItIsNotWaitedFor) {
+    MemFileSystem fs;
+    CopyRecorder recorder;
+    fs.AddFile("C:\\datos\\2023\\acta.pdf", "nuevo");
+    fs.AddFile("C:\\datos\\2023.pdf", "viejo");
+    fs.DenyRemovalRight("C:\\datos\\2023.pdf");
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs, &recorder);
+    ASSERT_EQ(recorder.Copies().size(), 1u);
+    EXPECT_EQ(recorder.Copies().front().way, CopyWay::kRenameRefused);
+    EXPECT_EQ(recorder.Copies().front().result, 0u);
+    EXPECT_EQ(fs.Contents("C:\\datos\\2023.pdf"), "nuevo");
+    EXPECT_EQ(fs.Waited(), 0u);
+}
+
 TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed) {
     const struct {
         const char* what;

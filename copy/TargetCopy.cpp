@@ -252,8 +252,13 @@ CopyOutcome TargetCopy::CopyOnce(const std::string& source, const std::string& t
     for (int attempt = 0;; ++attempt) {
         temporary = work_.NextTemporary();
         // A source that a scanner holds a moment is waited out too.
-        const std::uint32_t copied = work_.WaitingOut(kLockedCopy,
-                                                      [&] { return fs_.CopyToNewFile(source, temporary); });
+        // Unless the copy made the temporary: then it broke part-way.
+        const auto nothingMade = [&](std::uint32_t) {
+            std::uint32_t ignored = 0;
+            return !fs_.Attributes(temporary, ignored);
+        };
+        const std::uint32_t copied = work_.WaitingOut(
+            kLockedCopy, [&] { return fs_.CopyToNewFile(source, temporary); }, nothingMade);
         if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
         if (CopiedWhole(source, temporary)) break;
         work_.Remove(temporary);

@@ -101,6 +101,14 @@ void CheckWhatTheRunLeft(const Scenario& s, MemFileSystem& fs, const CheckingFil
             allowed = allowed || SameNoCase(target, path, s.dbcs) ||
                       (link != linksBefore.end() && SameNoCase(target, OrdinaryForm(link->second), s.dbcs));
         }
+        // A mark the run leaves in a run's folder that takes no removal, for
+        // the next run to take that folder again.
+        const std::size_t cut = path.rfind('\\');
+        const std::string parent = cut == std::string::npos ? std::string() : path.substr(0, cut);
+        const std::size_t parentCut = parent.rfind('\\');
+        const std::string parentName = parentCut == std::string::npos ? parent : parent.substr(parentCut + 1);
+        allowed = allowed || (cut != std::string::npos && IsWorkFolderName(parentName) &&
+                              IsMarkName(path.substr(cut + 1)) && contents == kHoldMark);
         Expect(allowed, "file changed or left that is no target: " + path);
     }
     // Dead leftovers: what a run makes there is gone unless its removal is

@@ -246,6 +246,8 @@ private:
         case 5: AddTargetWithOtherRights(target, bytes); break;
         case 6: AddHeldTarget(target, bytes); break;
         case 7: AddReadOnlyOrHiddenTarget(target, bytes); break;
+        case 8: AddLinkToOtherCase(target, bytes); break;
+        case 9: AddTargetWithoutRemovalRight(target, bytes); break;
         default: break;
         }
     }
@@ -280,6 +282,22 @@ private:
             joined = true;
         }
         if (!joined) s_.groups.push_back(LinkGroup{other, target});
+    }
+
+    // A link to a file whose name differs from the link's in letter case
+    // alone, as a folder that holds both names can have.
+    void AddLinkToOtherCase(const std::string& target, const std::string& bytes) {
+        const std::size_t slash = target.rfind('\\');
+        const std::string other = target.substr(0, slash + 1) + OtherCase(target.substr(slash + 1));
+        if (other == target) return;
+        fs_.AddFile(other, bytes);
+        fs_.AddLink(target, other);
+    }
+
+    // A target the user may write but not remove or replace.
+    void AddTargetWithoutRemovalRight(const std::string& target, const std::string& bytes) {
+        fs_.AddFile(target, bytes);
+        fs_.DenyRemovalRight(target);
     }
 
     void AddTargetWithOtherRights(const std::string& target, const std::string& bytes) {

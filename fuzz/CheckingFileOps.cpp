@@ -46,7 +46,10 @@ void CheckingFileOps::AfterCopy(const std::string& source, const std::string& ta
     Expect(way.inPlace ? systemCopies_ >= 1u : systemCopies_ == 0u,
            "the system's own copy only for a way in place" + what);
     if (!way.inPlace) {
-        Expect((outcome.code == 0) == (outcome.way != CopyWay::kNotCopied), "a copy not in place succeeds" + what);
+        // The ways that write nothing fail; every other one succeeds.
+        const bool writesNothing = outcome.way == CopyWay::kNotCopied || outcome.way == CopyWay::kSourceBehind ||
+                                   outcome.way == CopyWay::kSourceRewritten;
+        Expect((outcome.code == 0) == !writesNothing, "a copy not in place succeeds" + what);
     }
     // The target holds its old bytes or a whole copy of its source; only
     // the system's own copy may leave what it always left.

@@ -321,7 +321,7 @@ public:
                 std::vector<DirEntry> inside;
                 fs_.ListEntries(listed + entry.name + "\\*.*", inside);
                 for (const DirEntry& file : inside) {
-                    Expect(file.name == "." || file.name == ".." || file.name == kHoldName,
+                    Expect(file.name == "." || file.name == ".." || IsMarkName(file.name),
                            "no temporary left: " + entry.name + "\\" + file.name + what);
                 }
             }

@@ -406,14 +406,13 @@ bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
 std::string WorkFolder::NextTemporary() { return path_ + std::to_string(++lastNumber_) + kTemporaryExtension; }
 
 bool WorkFolder::Finish() {
-    if (path_.empty()) return true;
-    hold_.reset();
-    const std::string folder = path_.substr(0, path_.size() - 1);
-    path_.clear();
     const State was = state_;
+    // Nothing held: none made, or finished already.
+    if (was != State::kNoRemoval && !TakesRemoval()) return true;
     state_ = State::kFinished;
+    hold_.reset();
     // Where removals are refused the folder stays as it is, marked, for the
     // next run to take.
-    if (was != State::kTemporaries && was != State::kNewTargetsHere) return false;
-    return RemoveRunsFolder(folder, State::kUnproven) == State::kNone;
+    if (was == State::kNoRemoval) return false;
+    return RemoveRunsFolder(path_.substr(0, path_.size() - 1), State::kUnproven) == State::kNone;
 }

@@ -160,7 +160,7 @@ private:
     FileOps& fs_;
     std::string folder_;
     State state_ = State::kNotMade;
-    std::string path_;  // ending in a backslash; empty until made
+    std::string path_;  // ending in a backslash, once made or taken
     std::unique_ptr<FileHold> hold_;
     // The names of the listed folder and of the run's folder as listed, and
     // those the run made there: a probe takes none of them, as a name that

@@ -96,7 +96,7 @@ void CheckingFileOps::AfterCopy(const std::string& source, const std::string& ta
             std::vector<DirEntry> inside;
             fs_.ListEntries(listed + entry.name + "\\*.*", inside);
             for (const DirEntry& file : inside) {
-                Expect(file.name == "." || file.name == ".." || file.name == kHoldName,
+                Expect(file.name == "." || file.name == ".." || IsMarkName(file.name),
                        "no temporary left: " + entry.name + "\\" + file.name + what);
             }
         }

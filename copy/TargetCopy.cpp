@@ -11,8 +11,8 @@ namespace {
 
 // What the enumeration already tells of a target that the system's own copy
 // refuses, or keeps as it is, before it writes anything.
-constexpr std::uint32_t kOwnWayBits = attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem |
-                                      attr::kCompressed | attr::kEncrypted;
+constexpr std::uint32_t kSpecialTargetBits = attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem |
+                                             attr::kCompressed | attr::kEncrypted;
 
 bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
 bool NothingThere(std::uint32_t code) { return code == code::kFileNotFound || code == code::kPathNotFound; }
@@ -79,7 +79,7 @@ bool TargetCopy::WorkFolderReady() {
 }
 
 CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity) {
-    if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
+    if ((existing.attributes & kSpecialTargetBits) != 0) return CopyWay::kSpecialTarget;
     if (reparse::LeadsElsewhere(existing)) return CopyWay::kLink;
     const std::string target = folder_ + existing.name;
     if (fs_.SameNameIgnoringCase(source, target)) return CopyWay::kItself;

@@ -175,7 +175,7 @@ void WorkFolder::CopyEnded() {
 
 // Whether a leftover of the program's is gone after its removal gave
 // `removed`: also when another program removed it first.
-bool WorkFolder::Gone(std::uint32_t removed, const std::string& path) {
+bool WorkFolder::LeftoverGone(std::uint32_t removed, const std::string& path) {
     return NoEntry(removed) || (removed == 0 && RemovalDone(path));
 }
 
@@ -186,13 +186,13 @@ bool WorkFolder::ProbeRemoved(const std::string& path) {
 }
 
 bool WorkFolder::Remove(const std::string& temporary) {
-    return Gone(WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(temporary); }), temporary);
+    return LeftoverGone(WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(temporary); }), temporary);
 }
 
 // The folder once nothing of the program's is left in it but its marks.
 WorkFolder::State WorkFolder::RemoveEmptied(const std::string& path, const std::vector<DirEntry>& inside) {
     const std::uint32_t removed = WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); });
-    if (Gone(removed, path)) return State::kNone;
+    if (LeftoverGone(removed, path)) return State::kNone;
     // An empty folder that refuses its removal (its folder takes additions
     // only), or one whose last file is still going: marked again under a
     // name not taken, so that the next run takes it rather than making
@@ -230,7 +230,7 @@ WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path, State kn
         // program's.
         if (removed == code::kInvalidData) {
             foreign = true;
-        } else if (!Gone(removed, marks[i])) {
+        } else if (!LeftoverGone(removed, marks[i])) {
             // The others stay as they are; where none of those left reads
             // as the mark (one refused may be a name still being removed),
             // the folder is marked again.
@@ -258,7 +258,7 @@ WorkFolder::State WorkFolder::RemoveLeftProbes(const std::vector<DirEntry>& entr
         if (!IsFile(entry) || !IsProbeName(entry.name)) continue;
         const std::string probe = folder_ + entry.name;
         const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(probe, kHoldMark); });
-        if (removed != code::kInvalidData && !Gone(removed, probe)) known = State::kNoRemoval;
+        if (removed != code::kInvalidData && !LeftoverGone(removed, probe)) known = State::kNoRemoval;
     }
     return known;
 }

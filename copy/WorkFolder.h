@@ -153,7 +153,7 @@ private:
     bool ProbeInside();
     bool ProbeBeside(bool& otherRights);
     bool ProbeRemoved(const std::string& path);
-    bool Gone(std::uint32_t removed, const std::string& path);
+    bool LeftoverGone(std::uint32_t removed, const std::string& path);
     bool RemovalDone(const std::string& path);
     bool Going(const std::string& path);
 

@@ -240,7 +240,7 @@ const WayRow kRows[] = {
      nullptr,
      "2023.PDF"},
     {"a read-only target made after the listing: asked for as it is, the system's copy refuses it",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) {
          Source(t);
          return true;
@@ -295,22 +295,22 @@ const WayRow kRows[] = {
      "",
      0},
     {"a hidden target: the system's copy, which keeps the bit",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kHidden); },
      0,
      {{kTarget, SourceBytes()}}},
     {"a system target: the system's copy, which keeps the bit",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kSystem); },
      0,
      {{kTarget, SourceBytes()}}},
     {"a read-only target: the system's copy refuses it",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kReadOnly); },
      code::kAccessDenied,
      {}},
     {"a (hidden) folder of the target's name",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) {
          Source(t);
          // Hidden, so that the listing takes it for no subfolder.

@@ -308,7 +308,7 @@ TEST_F(RunFolders, TheRunHoldsEnUsoTmpAndRemovesWhatEarlierRunsLeft) {
     RecordingWindow window(tree.Path("d"), "acta.pdf");
     RunCopy(window, fs, &during);
 
-    EXPECT_EQ(window.panels[0], CountsText(1, 0));
+    EXPECT_EQ(window.panels[0], expected::Counts(1, 0));
     EXPECT_EQ(during.inside, std::vector<std::string>{kHoldName}) << "the run's folder holds its hold file alone";
     EXPECT_EQ(during.read, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION)) << "held while the run lasts";
     EXPECT_EQ(during.beside, (std::vector<std::string>{RunName(1), RunName(3) + kTemporaryExtension, "a", "a.pdf"}))

@@ -70,9 +70,12 @@ void CheckingFileOps::AfterCopy(const std::string& source, const std::string& ta
             Expect(after.identity.security == before_.identity.security, "a target keeps its rights" + what);
         }
         // A folder stays a folder, a link a link; the read-only bit
-        // comes with the source's, as with the system's own copy.
-        constexpr std::uint32_t kBits = attr::kDirectory | attr::kReparsePoint;
-        Expect((after.attributes & kBits) == (before_.attributes & kBits), "a target keeps what it is" + what);
+        // comes with the source's, as with the system's own copy. A target
+        // replaced by the rename was a reparse point of no link, if any (a
+        // cloud placeholder), which its provider makes one again.
+        const std::uint32_t bits = outcome.way == CopyWay::kReplaced ? attr::kDirectory
+                                                                     : attr::kDirectory | attr::kReparsePoint;
+        Expect((after.attributes & bits) == (before_.attributes & bits), "a target keeps what it is" + what);
     } else if (outcome.code == 0) {
         // A new target has the rights a new file in the listed folder gets.
         FileIdentity folder;

@@ -81,6 +81,9 @@ public:
         for (int i = 0; i < leftovers; ++i) DrawLeftover();
         const int folderFaults = in_.ConsumeIntegralInRange(0, 2);
         for (int i = 0; i < folderFaults; ++i) Refusable([&] { DrawFolderFault(i); });
+        // Drawn last, so that the kept inputs still build what they built.
+        for (const std::string& folder : subfolders) Refusable([&] { DrawReparseTag(folder); });
+        DrawPendingRemovals();
         return s_;
     }
 
@@ -233,6 +236,25 @@ private:
         }
     }
 
+    // What Windows shows and Wine hides: a target listed as a reparse point
+    // that is no link (a cloud placeholder, a deduplicated or compressed
+    // file), or as a symbolic link.
+    void DrawReparseTag(const std::string& folder) {
+        if (in_.ConsumeIntegralInRange(0, 7) != 0) return;
+        const std::string target = ExtendedForm(folder + TargetExtension());
+        if (!fs_.Contents(target)) return;
+        constexpr std::uint32_t kTags[] = {reparse::kCloud, 0x9000301A, reparse::kDeduplicated, reparse::kCompressed,
+                                           reparse::kSymbolicLink};
+        fs_.SetReparseTag(target, kTags[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kTags) - 1)]);
+    }
+
+    // Removals that stay delete pending a while, as on FAT32, exFAT and
+    // shares where a scanner or an indexer holds what is removed.
+    void DrawPendingRemovals() {
+        if (in_.ConsumeIntegralInRange(0, 3) == 0)
+            fs_.KeepRemovalsPending(in_.ConsumeIntegralInRange<std::uint32_t>(1, 6));
+    }
+
     // A target of some kind beside the subfolder `folder`, or none.
     void DrawTarget(const std::string& folder) {
         const std::string target = ExtendedForm(folder + TargetExtension());
@@ -297,7 +319,7 @@ private:
     // A target the user may write but not remove or replace.
     void AddTargetWithoutRemovalRight(const std::string& target, const std::string& bytes) {
         fs_.AddFile(target, bytes);
-        fs_.DenyRemovalRight(target);
+        fs_.DenyRemovalOf(target);
     }
 
     void AddTargetWithOtherRights(const std::string& target, const std::string& bytes) {

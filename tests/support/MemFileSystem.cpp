@@ -334,18 +334,12 @@ void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code, s
     moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = Injected{code, times};
 }
 
-void MemFileSystem::DenyRemovalRight(const std::string& path) {
-    const std::string key = mempath::Key(AbsoluteForSetUp(path));
-    removalRightDenied_.insert(key);
-    moveFailures_[key] = Injected{code::kAccessDenied, kAlways};
-}
-
 std::uint32_t MemFileSystem::RemovalRight(const std::string& path) {
     const std::optional<Path> where = Resolve(path);
     const Node* node = where ? Find(*where) : nullptr;
     if (node == nullptr) return 2;
-    if (node->held) return 32;
-    return removalRightDenied_.count(mempath::Key(*where)) != 0 ? 5 : 0;
+    if (node->pending || node->deleteDenied) return 5;
+    return node->held ? 32 : 0;
 }
 
 void MemFileSystem::RewriteWhileCopied(const std::string& source, std::uint32_t times) {
@@ -691,7 +685,9 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         // Wine's copy replaces a hidden or system file and keeps that bit.
         to.existing->body->contents = written;
         to.existing->body->written = sourceWritten;
-        to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
+        // It stays the reparse point it was.
+        to.existing->attributes = file->attributes |
+                                  (to.existing->attributes & (attr::kHidden | attr::kSystem | attr::kReparsePoint));
     } else {
         if (to.folder->unwritable) return 5;
         auto copy = NewNode();
@@ -775,7 +771,7 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
     if (folder->keepsEntries) return 5;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
-        if (destination.existing->held) return 5;
+        if (destination.existing->held || destination.existing->deleteDenied) return 5;
         if (destination.folder->keepsEntries) return 5;
     }
     std::unique_ptr<Node> moved = folder->Remove(file);

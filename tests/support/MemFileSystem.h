@@ -154,9 +154,6 @@ public:
     // A rename onto this target fails with `code`, the first `times`
     // attempts only when given (a moment's lock); copies onto it do not.
     void FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times = kAlways);
-    // The entry may be written but neither removed nor replaced: an open
-    // asking for removal gets 5, and so does a rename onto it.
-    void DenyRemovalRight(const std::string& path);
     // Another program writes the source while each of the first `times`
     // copies from it reads it: the copy holds the bytes as they were, and
     // the source then holds other bytes with a later last-write time.
@@ -186,7 +183,8 @@ public:
     // Every removal from now on stays delete pending for that many FileOps
     // calls (0: none does).
     void KeepRemovalsPending(std::uint32_t operations);
-    // The file may be written but not removed, nor renamed away.
+    // The file may be written but not removed, renamed away or replaced by a
+    // rename: an open that asks for removal gets 5.
     void DenyRemovalOf(const std::string& path);
     // The entry is listed as a reparse point of `tag` (reparse::kCloud, ...).
     void SetReparseTag(const std::string& path, std::uint32_t tag);
@@ -304,7 +302,6 @@ private:
     std::map<std::string, Injected> moveFailures_;
     std::map<std::string, Injected> removeFailures_;
     std::map<std::string, Injected> rewrites_;
-    std::set<std::string> removalRightDenied_;
     std::map<std::uint32_t, std::string> errorTexts_;
     CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;

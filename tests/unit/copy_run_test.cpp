@@ -168,7 +168,7 @@ TEST(CopyRunLocks, ATargetWithoutTheRightToRemoveItIsNotWaitedFor) {
     CopyRecorder recorder;
     fs.AddFile("C:\\datos\\2023\\acta.pdf", "nuevo");
     fs.AddFile("C:\\datos\\2023.pdf", "viejo");
-    fs.DenyRemovalRight("C:\\datos\\2023.pdf");
+    fs.DenyRemovalOf("C:\\datos\\2023.pdf");
     RecordingWindow window("C:\\datos", "acta.pdf");
     RunCopy(window, fs, &recorder);
     ASSERT_EQ(recorder.Copies().size(), 1u);

@@ -64,7 +64,9 @@ TEST_F(SourceRewritten, ASourceCutWhileItIsCopiedIsCopiedAgainOnceElseTheTargetS
         const std::string listed = std::string("d") + std::to_string(row.cuts);
         const std::string source = listed + "\\2023\\acta.pdf";
         tree.Folder(listed);
-        tree.File(source, std::string(1 << 20, 'n') + "nueva");
+        std::string bytes(std::size_t{1} << 20, 'n');
+        bytes.append("nueva");
+        tree.File(source, bytes);
         tree.File(listed + "\\2023.pdf", "vieja");
         CuttingFileOps cutting(fs, tree, source, row.cuts);
         CopyRecorder recorder;

@@ -61,7 +61,8 @@ TEST_F(SourceRewritten, ASourceCutWhileItIsCopiedIsCopiedAgainOnceElseTheTargetS
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const std::string listed = std::string("d") + std::to_string(row.cuts);
+        std::string listed = "d";
+        listed += std::to_string(row.cuts);
         const std::string source = listed + "\\2023\\acta.pdf";
         tree.Folder(listed);
         std::string bytes(std::size_t{1} << 20, 'n');

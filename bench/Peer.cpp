@@ -184,8 +184,11 @@ void CreateControls() {
             if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
                 SendMessageW(g.status, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectW(&metrics.lfStatusFont)),
                              FALSE);
-            // The counts panel at its width, the action panel over the rest.
-            int edges[kRunPanels] = {kCountsPanelWidth96, -1};
+            // The panels at the window's widths, the last over the rest.
+            int edges[kRunPanels];
+            int edge = 0;
+            for (int i = 0; i + 1 < kRunPanels; ++i) edges[i] = edge += kStatusPanelWidths96[i];
+            edges[kRunPanels - 1] = -1;
             SendMessageW(g.status, SB_SETPARTS, kRunPanels, reinterpret_cast<LPARAM>(edges));
             break;
         }

@@ -65,6 +65,7 @@ TEST_F(SourceRewritten, ASourceCutWhileItIsCopiedIsCopiedAgainOnceElseTheTargetS
         listed += std::to_string(row.cuts);
         const std::string source = listed + "\\2023\\acta.pdf";
         tree.Folder(listed);
+        tree.Folder(listed + "\\2023");
         std::string bytes(std::size_t{1} << 20, 'n');
         bytes.append("nueva");
         tree.File(source, bytes);

@@ -54,7 +54,9 @@ void RunCopy(CopyWindow& window, FileOps& fs, CopyObserver* observer) {
     const std::string prefix = FolderPrefix(folder.text, codePage);
     const std::string extension = Extension(fileName, codePage);
     const SystemPaths exact = ResolveSystemPaths(listing.exact, fileName, extension, codePage);
-    TargetCopy copy(fs, listing.exact, std::move(listing.entries), codePage);
+    // Every listed subfolder's source, which no copy may write.
+    const RunSources sources{names.size(), [&](std::size_t i) { return SystemSource(exact, names[i]); }};
+    TargetCopy copy(fs, listing.exact, std::move(listing.entries), codePage, sources);
     std::string source;
     std::string target;
     std::string line;

@@ -90,6 +90,24 @@ struct FileIdentity {
     std::uint64_t created = 0;
 };
 
+// Which file a path reaches, whichever of its names or links leads there:
+// its volume and its index on that volume. Equal ids are one file.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// What a copy of a file takes from it: its size and its last-write time (a
+// FILETIME), which the system's copy gives the new file too. A file written
+// since it was copied has another stamp.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t written = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 // A file held open by the process for writing, shared for reading only:
 // while the hold lasts, no one can remove, rename or write the file, and a
 // reading that shares no writing (ReadMark) is refused with 32. When the
@@ -175,6 +193,22 @@ public:
     // the locale merely sorts as equal (another normalisation form, a soft
     // hyphen elsewhere) are not the same.
     virtual bool SameNameIgnoringCase(const std::string& a, const std::string& b) = 0;
+    // The name with letter case folded as the file system folds it when it
+    // looks a name up (every letter of every script, not ASCII alone): two
+    // names are one but for case exactly when their folded forms are equal.
+    virtual std::string FoldedName(const std::string& name) = 0;
+    // The file `path` reaches, links followed: 0, 2 or 3 when nothing is
+    // there, or the code of why the system cannot tell.
+    virtual std::uint32_t FileIdOf(const std::string& path, FileId& id) = 0;
+    // The size and last-write time of the file `path` reaches.
+    virtual std::uint32_t StampOf(const std::string& path, FileStamp& stamp) = 0;
+    // Makes a new empty file at `path` (80 when any entry of that name
+    // stands, a link that leads nowhere too) and tells which file it is.
+    virtual std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) = 0;
+    // Removes the entry `path` only while it is still the file `id` and no
+    // link, proven through the handle that removes it: 0 when removed, else
+    // the code of why not (13 for another file there now).
+    virtual std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) = 0;
     // Which bytes begin a double-byte character in the ANSI code page, as
     // one value for the text rules: asked once per run.
     virtual CodePage LeadBytes() = 0;

@@ -1,5 +1,7 @@
 #include "TargetCopy.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "AsciiText.h"
@@ -13,6 +15,11 @@ constexpr std::uint32_t kOwnWayBits = attr::kDirectory | attr::kReadOnly | attr:
                                       attr::kCompressed | attr::kEncrypted;
 
 bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
+bool NothingThere(std::uint32_t code) { return code == code::kFileNotFound || code == code::kPathNotFound; }
+
+bool IdBefore(const FileId& a, const FileId& b) {
+    return std::tie(a.volume, a.high, a.low) < std::tie(b.volume, b.high, b.low);
+}
 
 constexpr bool WaysInOrder() {
     for (std::size_t i = 0; i < std::size(kCopyWays); ++i) {
@@ -26,42 +33,54 @@ static_assert(WaysInOrder(), "kCopyWays holds each way at its own index");
 
 const CopyWayRow& CopyWayOf(CopyWay way) { return kCopyWays[static_cast<std::size_t>(way)]; }
 
-TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage)
-    : fs_(fs), folder_(std::move(folder)), codePage_(codePage), entries_(std::move(entries)), work_(fs_, folder_) {
+TargetCopy::TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage,
+                       RunSources sources)
+    : fs_(fs),
+      folder_(std::move(folder)),
+      codePage_(codePage),
+      entries_(std::move(entries)),
+      work_(fs_, folder_),
+      sources_(std::move(sources)) {
     byName_.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(ascii::LowerAll(entries_[i].name), i);
+    for (std::size_t i = 0; i < entries_.size(); ++i) byName_.emplace(fs_.FoldedName(entries_[i].name), i);
 }
 
 bool TargetCopy::Finish() { return work_.Finish(); }
 
-const DirEntry* TargetCopy::Existing(const std::string& targetName) const {
+const DirEntry* TargetCopy::Existing(const std::string& targetName) {
     // Where names differ only in letter case (a Linux folder under Wine),
     // the system finds the entry of exactly that name first, else the first
     // one enumerated; the index keeps no order among them.
-    const auto [first, last] = byName_.equal_range(ascii::LowerAll(targetName));
+    const auto [first, last] = byName_.equal_range(fs_.FoldedName(targetName));
     const DirEntry* found = nullptr;
     for (auto it = first; it != last; ++it) {
         const DirEntry& entry = entries_[it->second];
         if (entry.name == targetName) return &entry;
-        if (fs_.SameNameIgnoringCase(entry.name, targetName) && (found == nullptr || &entry < found)) found = &entry;
+        if (found == nullptr || &entry < found) found = &entry;
     }
-    return found;
+    if (found != nullptr || targetName.find('~') == std::string::npos) return found;
+    // A '~' may make the name another entry's short name, which the listing
+    // does not show: the system says what it finds there.
+    std::vector<DirEntry> named;
+    if (!fs_.ListEntries(folder_ + targetName, named) || named.size() != 1) return nullptr;
+    foundByShortName_ = std::move(named.front());
+    return &*foundByShortName_;
 }
 
-bool TargetCopy::Prepared() {
-    if (!prepared_) {
-        prepared_ = true;
-        workFolder_ = work_.Make(entries_);
+bool TargetCopy::WorkFolderReady() {
+    if (!workFolderTried_) {
+        workFolderTried_ = true;
+        workFolderReady_ = work_.Make(entries_);
         FileIdentity folder;
         if (fs_.Identify(folder_, folder) && !folder.finalPath.empty())
             folderFinal_ = FolderPrefix(folder.finalPath, codePage_);
     }
-    return workFolder_;
+    return workFolderReady_;
 }
 
 CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity) {
     if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
-    if ((existing.attributes & attr::kReparsePoint) != 0) return CopyWay::kLink;
+    if (reparse::LeadsElsewhere(existing)) return CopyWay::kLink;
     const std::string target = folder_ + existing.name;
     if (fs_.SameNameIgnoringCase(source, target)) return CopyWay::kItself;
     // '?' stands for a character the code page lacks: the stored name is
@@ -69,33 +88,75 @@ CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing,
     if (ascii::HasWildcard(existing.name) || folderFinal_.empty()) return CopyWay::kUnknown;
     if (!fs_.Identify(target, identity)) return CopyWay::kUnknown;
     if (identity.links > 1) return CopyWay::kHardLinks;
-    // A name that leads to a file elsewhere, which a rename would replace
-    // by a file of its own.
-    if (!fs_.SameNameIgnoringCase(identity.finalPath, folderFinal_ + existing.name)) return CopyWay::kLink;
+    // Only that entry of that folder, letter case included, is the target
+    // itself: a link to a name that differs in case alone (a Linux folder
+    // holds both) leads elsewhere, and a rename would replace the link.
+    if (identity.finalPath != folderFinal_ + existing.name) return CopyWay::kLink;
     if (identity.security != work_.NewFileSecurity()) return CopyWay::kOtherRights;
     return CopyWay::kReplaced;
 }
 
-CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& target, CopyWay way) {
-    const auto copy = [&] { return fs_.CopyReplacing(source, target); };
-    // A moment's lock is waited out, but not again after the rename waited
-    // it out, nor for the source itself, which the system always refuses.
-    if (way == CopyWay::kItself || way == CopyWay::kRenameRefused || way == CopyWay::kNewNameRefused)
-        return CopyOutcome{copy(), way};
-    return CopyOutcome{work_.WaitingOut(kLockedCopy, copy), way};
+// The copy holds the source as it was when it was read only if the source
+// still has the size and last-write time that the copy took from it.
+bool TargetCopy::CopiedWhole(const std::string& source, const std::string& copy) {
+    FileStamp taken;
+    FileStamp now;
+    return fs_.StampOf(copy, taken) == 0 && fs_.StampOf(source, now) == 0 && taken == now;
 }
 
-CopyOutcome TargetCopy::NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
-                                  std::uint32_t failure) {
+bool TargetCopy::IsSource(const FileId& id) {
+    if (!sourceIds_) {
+        std::vector<FileId> ids;
+        ids.reserve(sources_.count);
+        for (std::size_t i = 0; i < sources_.count; ++i) {
+            // A folder is no file to copy (an empty file name names the
+            // subfolder itself), and the system's copy writes none.
+            const std::string path = sources_.pathOf(i);
+            std::uint32_t attributes = 0;
+            FileId source;
+            if (fs_.Attributes(path, attributes) && (attributes & attr::kDirectory) == 0 &&
+                fs_.FileIdOf(path, source) == 0)
+                ids.push_back(source);
+        }
+        std::sort(ids.begin(), ids.end(), IdBefore);
+        sourceIds_ = std::move(ids);
+    }
+    return std::binary_search(sourceIds_->begin(), sourceIds_->end(), id, IdBefore);
+}
+
+CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& target, CopyWay way) {
+    // The system refuses the source itself before it writes.
+    if (way == CopyWay::kItself) return CopyOutcome{fs_.CopyReplacing(source, target), way};
+    // The system's copy writes the file the target reaches: never a source.
+    // A target that cannot be told gets nothing.
+    FileId reached;
+    const std::uint32_t looked = fs_.FileIdOf(target, reached);
+    if (looked == 0 && IsSource(reached)) return CopyOutcome{code::kSharingViolation, CopyWay::kSourceBehind};
+    if (looked != 0 && !NothingThere(looked)) return CopyOutcome{looked, way};
+
+    const auto copy = [&] { return fs_.CopyReplacing(source, target); };
+    // A moment's lock is waited out, but not again after the rename waited
+    // it out.
+    const bool waited = way == CopyWay::kRenameRefused || way == CopyWay::kNewNameRefused;
+    std::uint32_t code = waited ? copy() : work_.WaitingOut(kLockedCopy, copy);
+    // A source written meanwhile is copied once more; then the line says so.
+    if (code == 0 && !CopiedWhole(source, target)) {
+        code = copy();
+        if (code == 0 && !CopiedWhole(source, target)) code = code::kSharingViolation;
+    }
+    return CopyOutcome{code, way};
+}
+
+CopyOutcome TargetCopy::AfterFailedCopy(const std::string& source, const std::string& target,
+                                        const std::string& temporary, std::uint32_t failure) {
     // A name taken in the run's own folder is no one's to remove.
     if (NameTaken(failure)) return InPlace(source, target, CopyWay::kTemporaryTaken);
     // The source is missing: nothing was written. Otherwise whatever part of
-    // the copy was written is ours to remove. A temporary that was made shows
-    // a copy that broke part-way, whatever its code: the system's own copy
-    // would break there too, and cost the target.
+    // the copy was written in the run's folder is the run's to remove. A
+    // temporary that was made shows a copy that broke part-way, whatever its
+    // code: the system's own copy would break there too, and cost the target.
     std::uint32_t ignored = 0;
-    const bool made = failure != code::kFileNotFound && failure != code::kPathNotFound &&
-                      fs_.Attributes(temporary, ignored);
+    const bool made = !NothingThere(failure) && fs_.Attributes(temporary, ignored);
     if (made) {
         work_.Remove(temporary);
         return CopyOutcome{failure, CopyWay::kNotCopied};
@@ -135,26 +196,36 @@ CopyOutcome TargetCopy::MadeSinceListed(const std::string& source, const std::st
     return InPlace(source, target, way);
 }
 
-CopyOutcome TargetCopy::NewHere(const std::string& source, const std::string& target) {
-    const std::uint32_t copied = fs_.CopyToNewFile(source, target);
-    if (copied == 0) return CopyOutcome{0, CopyWay::kNewHere};
-    if (NameTaken(copied)) {
+// A new target made at its own name, so that it gets the rights a new file
+// there gets: the run makes the file first, so that a copy that fails
+// removes that file, proven the run's own, and nothing that stood there.
+CopyOutcome TargetCopy::NewAtItsName(const std::string& source, const std::string& target) {
+    FileId made;
+    const std::uint32_t making = fs_.MakeEmptyFile(target, made);
+    if (NameTaken(making)) {
         // Taken since the listing: the ordinary way from there on.
         const std::string temporary = work_.NextTemporary();
-        const std::uint32_t again = fs_.CopyToNewFile(source, temporary);
-        if (again != 0) return NotCopied(source, target, temporary, again);
+        const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
+        if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
+        if (!CopiedWhole(source, temporary)) {
+            work_.Remove(temporary);
+            return CopyOutcome{code::kSharingViolation, CopyWay::kSourceRewritten};
+        }
         return MadeSinceListed(source, target, temporary);
     }
-    // What the failed copy made of the new name is the run's own.
-    std::uint32_t ignored = 0;
-    if (copied != code::kFileNotFound && copied != code::kPathNotFound && fs_.Attributes(target, ignored))
-        work_.Remove(target);
-    return CopyOutcome{copied, CopyWay::kNotCopied};
+    if (making != 0) return CopyOutcome{making, CopyWay::kNewHere};
+    std::uint32_t copied = fs_.CopyReplacing(source, target);
+    if (copied == 0 && !CopiedWhole(source, target)) {
+        copied = fs_.CopyReplacing(source, target);
+        if (copied == 0 && !CopiedWhole(source, target)) copied = code::kSharingViolation;
+    }
+    if (copied != 0) fs_.RemoveIfSameFile(target, made);
+    return CopyOutcome{copied, CopyWay::kNewHere};
 }
 
 CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& target) {
     const std::string targetName = target.substr(folder_.size());
-    if (!Prepared()) return InPlace(source, target, CopyWay::kNoWorkFolder);
+    if (!WorkFolderReady()) return InPlace(source, target, CopyWay::kNoWorkFolder);
     if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
 
     const DirEntry* existing = Existing(targetName);
@@ -163,11 +234,18 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
         const CopyWay way = Examine(source, *existing, identity);
         if (way != CopyWay::kReplaced) return InPlace(source, target, way);
     } else if (work_.NewTargetsInPlace()) {
-        return NewHere(source, target);
+        return NewAtItsName(source, target);
     }
-    const std::string temporary = work_.NextTemporary();
-    const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
-    if (copied != 0) return NotCopied(source, target, temporary, copied);
+    // The copy is made again once when the source was written meanwhile.
+    std::string temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = work_.NextTemporary();
+        const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
+        if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
+        if (CopiedWhole(source, temporary)) break;
+        work_.Remove(temporary);
+        if (attempt == 1) return CopyOutcome{code::kSharingViolation, CopyWay::kSourceRewritten};
+    }
     if (existing != nullptr) return Replace(source, target, *existing, identity, temporary);
 
     const std::uint32_t moved = work_.WaitingOut(kLockedRename, [&] { return fs_.MoveToNewName(temporary, target); });

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +40,8 @@ enum class CopyWay {
     kRenameRefused,
     kNewNameRefused,
     kLinkToNothing,
+    kSourceBehind,
+    kSourceRewritten,
 };
 
 struct CopyWayRow {
@@ -54,15 +58,16 @@ struct CopyWayRow {
 inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kNew, "new", false,
      "no target yet: the whole copy takes the target's name, in a rename that replaces nothing"},
-    {CopyWay::kNewHere, "new here", false,
+    {CopyWay::kNewHere, "new here", true,
      "no target yet, and a file made in the run's folder gets other rights than one made in the listed folder: the "
-     "copy is made at the target's name, and one that fails is removed"},
+     "run makes the target's file, the system's copy writes into it, and a copy that fails removes that file, "
+     "proven the run's own"},
     {CopyWay::kReplaced, "replaced", false,
      "a plain file with one name and the rights a new file gets: the whole copy takes its place under its "
      "stored name"},
     {CopyWay::kNotCopied, "not copied", false,
-     "the copy to the temporary (or, for a new target made at its name, to the target) failed: no source, a full "
-     "disk, a read that broke; what it wrote is removed, and the target is as it was"},
+     "the copy to the temporary failed: no source, a full disk, a read that broke; what it wrote is removed, and "
+     "the target is as it was"},
     {CopyWay::kOwnWay, "own way", true,
      "a folder, or a read-only, hidden, system, compressed or encrypted file: the system's copy refuses it, or "
      "keeps what it is, before it writes"},
@@ -100,6 +105,13 @@ inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kLinkToNothing, "link to nothing", true,
      "the name is taken but nothing is listed there: a link to a file not made yet, which the system's copy "
      "makes"},
+    {CopyWay::kSourceBehind, "source behind", false,
+     "the target reaches one of the run's sources (a link or another name of that file, the source's own "
+     "included): writing through it would change that source, and a rename would cut the link, so nothing is "
+     "written (32, as the system's copy of a file onto itself answers)"},
+    {CopyWay::kSourceRewritten, "source rewritten", false,
+     "another program wrote the source while it was copied, and again while it was copied once more: what was "
+     "copied is removed, the target is as it was (32, the source in use by another program)"},
 };
 
 const CopyWayRow& CopyWayOf(CopyWay way);
@@ -109,12 +121,20 @@ struct CopyOutcome {
     CopyWay way = CopyWay::kNew;
 };
 
+// Every source of the run by its index, each subfolder's exact source
+// path: no copy may write any of them.
+struct RunSources {
+    std::size_t count = 0;
+    std::function<std::string(std::size_t)> pathOf;
+};
+
 class TargetCopy {
 public:
     // `folder`: the listed folder, exact, ending in a backslash; `entries`:
     // its entries as the listing enumerated them, which tell which targets
     // exist, their stored names and attributes.
-    TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage);
+    TargetCopy(FileOps& fs, std::string folder, std::vector<DirEntry> entries, const CodePage& codePage,
+               RunSources sources);
 
     // Copies the exact `source` onto the exact `target`, an entry of the
     // folder: the folder followed by the target's name.
@@ -124,26 +144,33 @@ public:
     bool Finish();
 
 private:
-    const DirEntry* Existing(const std::string& targetName) const;
-    bool Prepared();
+    const DirEntry* Existing(const std::string& targetName);
+    bool WorkFolderReady();
     CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);
+    bool CopiedWhole(const std::string& source, const std::string& copy);
+    bool IsSource(const FileId& id);
     CopyOutcome InPlace(const std::string& source, const std::string& target, CopyWay way);
-    CopyOutcome NotCopied(const std::string& source, const std::string& target, const std::string& temporary,
-                          std::uint32_t failure);
+    CopyOutcome AfterFailedCopy(const std::string& source, const std::string& target, const std::string& temporary,
+                                std::uint32_t failure);
     CopyOutcome Replace(const std::string& source, const std::string& target, const DirEntry& existing,
                         const FileIdentity& identity, const std::string& temporary);
     CopyOutcome MadeSinceListed(const std::string& source, const std::string& target, const std::string& temporary);
-    CopyOutcome NewHere(const std::string& source, const std::string& target);
+    CopyOutcome NewAtItsName(const std::string& source, const std::string& target);
 
     FileOps& fs_;
     std::string folder_;
     CodePage codePage_;
     std::vector<DirEntry> entries_;
-    // Entry indexes by name with ASCII letters lowered; a name of other
-    // case variants is found by the rename, which refuses an existing name.
+    // Entry indexes by name folded as the file system folds letter case.
     std::unordered_multimap<std::string, std::size_t> byName_;
+    // An entry the system found for a name that may be a short name.
+    std::optional<DirEntry> foundByShortName_;
     WorkFolder work_;
-    bool prepared_ = false;
-    bool workFolder_ = false;
+    RunSources sources_;
+    // The files the sources are, sorted; read at the first write that goes
+    // through a target in place.
+    std::optional<std::vector<FileId>> sourceIds_;
+    bool workFolderTried_ = false;
+    bool workFolderReady_ = false;
     std::string folderFinal_;  // the folder as the system names it, ending in a backslash
 };

@@ -47,7 +47,7 @@ quorvane_start_display() {
 }
 
 # The user the Windows tests run as when we are root. It is made once and
-# kept (the README says so): runs of other checkouts may be using it at the
+# kept (docs/testing.md says so): runs of other checkouts may be using it at the
 # same moment, and one of them may be making it right now.
 quorvane_wine_user() {
   [ "$(id -u)" = 0 ] || return 0

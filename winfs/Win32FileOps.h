@@ -40,6 +40,11 @@ public:
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
+    std::string FoldedName(const std::string& name) override;
+    std::uint32_t FileIdOf(const std::string& path, FileId& id) override;
+    std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
+    std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
+    std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
     CodePage LeadBytes() override;
 
     // LOCALE_USER_DEFAULT.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "AnsiText.h"
+#include "Win32Calls.h"
 
 namespace {
 
@@ -37,27 +38,6 @@ bool IsPlainName(const std::wstring& name) {
         }
     }
     return true;
-}
-
-// The letter-case class of a name: its upper case by the invariant table,
-// which is the table of Wine's own comparison of names. False when the
-// system gives none.
-bool CaseClass(const std::wstring& name, std::wstring& upper) {
-    upper.assign(name.size(), L'\0');
-    const int length = static_cast<int>(name.size());
-    return length > 0 && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, upper.data(),
-                                       length, nullptr, nullptr, 0) == length;
-}
-
-// The volume and the file index of what `path` opens, links followed.
-bool FileId(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& information) {
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
-    CloseHandle(file);
-    return known;
 }
 
 // The folder part of a path, with its backslash, and the name after it.
@@ -118,18 +98,15 @@ std::wstring WinePaths::LinuxForm(const std::wstring& folder) const {
     if (form.back() != L'\\') form += L'\\';
     // The same folder both ways, or no form at all: a share that Wine does
     // not serve from a Linux folder, a path the conversion did not keep.
-    BY_HANDLE_FILE_INFORMATION ordinary;
-    BY_HANDLE_FILE_INFORMATION viaLinux;
-    if (!FileId(asked, ordinary) || !FileId(form, viaLinux)) return {};
-    const bool same = ordinary.dwVolumeSerialNumber == viaLinux.dwVolumeSerialNumber &&
-                      ordinary.nFileIndexHigh == viaLinux.nFileIndexHigh &&
-                      ordinary.nFileIndexLow == viaLinux.nFileIndexLow;
-    return same ? form : std::wstring();
+    FileId ordinary;
+    FileId viaLinux;
+    if (FileIdOfPath(asked, ordinary) != 0 || FileIdOfPath(form, viaLinux) != 0) return {};
+    return ordinary == viaLinux ? form : std::wstring();
 }
 
 bool WinePaths::Add(Folder& folder, const std::wstring& name) {
     std::wstring upper;
-    if (!CaseClass(name, upper)) return false;
+    if (!UpperCaseName(name, upper)) return false;
     const auto [at, added] = folder.byClass.emplace(std::move(upper), name);
     if (!added && at->second != name) at->second.clear();
     return true;
@@ -185,7 +162,7 @@ void WinePaths::Reach(std::wstring& path) {
     std::wstring name;
     std::wstring upper;
     const auto folder = FolderOf(path, name);
-    if (folder == folders_.end() || !IsPlainName(name) || !CaseClass(name, upper)) return;
+    if (folder == folders_.end() || !IsPlainName(name) || !UpperCaseName(name, upper)) return;
     const auto at = folder->second.byClass.find(upper);
     if (at != folder->second.byClass.end() && at->second != name) return;
     path = folder->second.linuxForm + name;

@@ -18,6 +18,7 @@
 #include "TempTree.h"
 #include "Paths.h"
 #include "SystemPaths.h"
+#include "TestEnvironment.h"
 #include "Win32FileOps.h"
 
 // The contract's tree on real files, under the user's temp folder; the
@@ -143,9 +144,7 @@ public:
         for (const DirEntry& entry : entries) state += " | " + entry.name;
         return state;
     }
-    bool RenameKeepsStoredCase() override {
-        return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    }
+    bool RenameKeepsStoredCase() override { return UnderWine(); }
     std::map<std::string, std::string> Files() override {
         std::map<std::string, std::string> files;
         for (const auto& [path, contents] : tree_.Take()) files[path] = contents ? *contents : kFolderEntry;

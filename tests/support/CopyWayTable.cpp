@@ -169,7 +169,7 @@ const WayRow kRows[] = {
      0,
      {{kTarget, SourceBytes()}}},
     {"the same, from a copy that breaks part-way: what it wrote at the target's name is removed",
-     CopyWay::kNotCopied,
+     CopyWay::kNewHere,
      [](ContractTree& t) {
          MemFileSystem* mem = MemOf(t);
          if (mem == nullptr) return false;
@@ -354,6 +354,76 @@ const WayRow kRows[] = {
      },
      0,
      {{"fuera\\real.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a target that is its own source's other name: nothing is written",
+     CopyWay::kSourceBehind,
+     [](ContractTree& t) {
+         Source(t);
+         t.HardLink(kTarget, kSource);
+         return true;
+     },
+     code::kSharingViolation,
+     {},
+     "2023.pdf",
+     2},
+    {"a symbolic link to its own source: nothing is written",
+     CopyWay::kSourceBehind,
+     [](ContractTree& t) {
+         Source(t);
+         return t.SymbolicLink(kTarget, kSource);
+     },
+     code::kSharingViolation,
+     {}},
+    {"a link to the target's name in another letter case (a folder that holds both): the file it leads to gets "
+     "the copy, the link stays",
+     CopyWay::kLink,
+     [](ContractTree& t) {
+         Source(t);
+         t.File(kOtherCaseTarget, "vieja", 0);
+         return t.SymbolicLink(kTarget, kOtherCaseTarget);
+     },
+     0,
+     {{kOtherCaseTarget, SourceBytes()}, {kTarget, SourceBytes()}},
+     "2023.pdf",
+     1,
+     "acta.pdf",
+     nullptr,
+     nullptr,
+     "2023.PDF"},
+    {"a link into a folder whose name differs from the listed folder's in letter case alone",
+     CopyWay::kLink,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->AddFolder(Exact(t, "LISTA"));
+         t.File("LISTA\\2023.pdf", "vieja", 0);
+         mem->AddLink(Exact(t, kTarget), Exact(t, "LISTA\\2023.pdf"));
+         return true;
+     },
+     0,
+     {{"LISTA\\2023.pdf", SourceBytes()}, {kTarget, SourceBytes()}}},
+    {"a source written by another program while it is copied: copied again",
+     CopyWay::kReplaced,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->RewriteWhileCopied(Exact(t, kSource), 1);
+         return true;
+     },
+     0,
+     {{kSource, "reescrito " + SourceBytes()}, {kTarget, "reescrito " + SourceBytes()}}},
+    {"a source written by another program while it is copied, and again: the target stays",
+     CopyWay::kSourceRewritten,
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Target(t);
+         mem->RewriteWhileCopied(Exact(t, kSource), 2);
+         return true;
+     },
+     code::kSharingViolation,
+     {{kSource, "reescrito reescrito " + SourceBytes()}}},
     {"a file of two names: both show the copy",
      CopyWay::kHardLinks,
      [](ContractTree& t) {
@@ -580,11 +650,14 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         EXPECT_EQ(tree->Files(), expected);
         EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
 
-        const std::vector<std::string> stored = StoredTargetNames(*tree);
+        // In any order: a real folder enumerates in an order of its own.
+        std::vector<std::string> stored = StoredTargetNames(*tree);
         std::vector<std::string> storedExpected;
         for (const std::string& name : {row.stored, row.alsoStored}) {
             if (!name.empty()) storedExpected.push_back(name);
         }
+        std::sort(stored.begin(), stored.end());
+        std::sort(storedExpected.begin(), storedExpected.end());
         EXPECT_EQ(stored, storedExpected);
         if (row.links == 0) continue;
         const Identity after = IdentityOf(*tree, kTarget);
@@ -610,6 +683,85 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
     if (MemOf(*GetParam()()) != nullptr) {
         for (const CopyWayRow& way : kCopyWays) {
             EXPECT_EQ(shown.count(way.way), 1u) << "no row shows the way " << way.name;
+        }
+    }
+}
+
+// Runs over the subfolders a, b and c, each with its own acta.pdf, whose
+// targets lead to other subfolders' sources: no source changes, whatever
+// the targets are.
+struct SourcesRow {
+    const char* what;
+    std::function<bool(ContractTree&)> build;
+    // The way and the code of the copies of a, b and c, in that order.
+    std::vector<std::pair<CopyWay, std::uint32_t>> copies;
+    // The files the run writes, with their bytes; nothing else changes.
+    Files written;
+};
+
+std::string SourceOf(const std::string& name) { return "lista\\" + name + "\\acta.pdf"; }
+std::string BytesOf(const std::string& name) { return Big("de " + name); }
+
+void ThreeSources(ContractTree& t) {
+    for (const std::string name : {"a", "b", "c"}) t.File(SourceOf(name), BytesOf(name), 0);
+}
+
+const SourcesRow kSourcesRows[] = {
+    {"a hard link to one source and a symbolic link to another",
+     [](ContractTree& t) {
+         ThreeSources(t);
+         t.HardLink("lista\\a.pdf", SourceOf("b"));
+         return t.SymbolicLink("lista\\b.pdf", SourceOf("c"));
+     },
+     {{CopyWay::kSourceBehind, code::kSharingViolation},
+      {CopyWay::kSourceBehind, code::kSharingViolation},
+      {CopyWay::kNew, 0}},
+     {{"lista\\c.pdf", BytesOf("c")}}},
+    {"a chain of links that ends at a source",
+     [](ContractTree& t) {
+         ThreeSources(t);
+         return t.SymbolicLink("lista\\b.pdf", SourceOf("c")) && t.SymbolicLink("lista\\a.pdf", "lista\\b.pdf");
+     },
+     {{CopyWay::kSourceBehind, code::kSharingViolation},
+      {CopyWay::kSourceBehind, code::kSharingViolation},
+      {CopyWay::kNew, 0}},
+     {{"lista\\c.pdf", BytesOf("c")}}},
+    {"a link that the listing shows as a reparse point, to a later subfolder's source",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         ThreeSources(t);
+         mem->AddLink(Exact(t, "lista\\a.pdf"), Exact(t, SourceOf("c")), attr::kReparsePoint);
+         return true;
+     },
+     {{CopyWay::kSourceBehind, code::kSharingViolation}, {CopyWay::kNew, 0}, {CopyWay::kNew, 0}},
+     {{"lista\\b.pdf", BytesOf("b")}, {"lista\\c.pdf", BytesOf("c")}}},
+};
+
+TEST_P(CopyWayTable, NoCopyWritesASourceThroughATarget) {
+    for (const SourcesRow& row : kSourcesRows) {
+        SCOPED_TRACE(row.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        if (!row.build(*tree)) {
+            EXPECT_EQ(MemOf(*tree), nullptr) << "every row runs in memory";
+            SayRowSkipped(row.what);
+            continue;
+        }
+        const Files before = tree->Files();
+
+        const RunResult run = RunOnce(*tree, "acta.pdf", nullptr);
+
+        ASSERT_EQ(run.copies.size(), row.copies.size());
+        for (std::size_t i = 0; i < row.copies.size(); ++i) {
+            SCOPED_TRACE(run.copies[i].target);
+            EXPECT_EQ(CopyWayOf(run.copies[i].way).name, std::string(CopyWayOf(row.copies[i].first).name));
+            EXPECT_EQ(run.copies[i].result, row.copies[i].second);
+        }
+        Files expected = before;
+        for (const auto& [path, bytes] : row.written) expected[path] = bytes;
+        EXPECT_EQ(tree->Files(), expected);
+        for (const std::string name : {"a", "b", "c"}) {
+            EXPECT_EQ(tree->Files()[SourceOf(name)], BytesOf(name)) << "the source of " << name;
         }
     }
 }

@@ -54,6 +54,13 @@ public:
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
         return inner_.SameNameIgnoringCase(a, b);
     }
+    std::string FoldedName(const std::string& name) override { return inner_.FoldedName(name); }
+    std::uint32_t FileIdOf(const std::string& path, FileId& id) override { return inner_.FileIdOf(path, id); }
+    std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override { return inner_.StampOf(path, stamp); }
+    std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override { return inner_.MakeEmptyFile(path, id); }
+    std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override {
+        return inner_.RemoveIfSameFile(path, id);
+    }
     CodePage LeadBytes() override { return inner_.LeadBytes(); }
 
 private:

@@ -5,18 +5,23 @@
 #include <unordered_map>
 
 #include "AsciiText.h"
+#include "MemCase.h"
 
 // What the names of one file share: hard links are names of one body.
 struct Body {
     std::string contents;
     std::string security;
     std::uint64_t created = 0;
+    // The file's index on its volume, and when it was last written: counts
+    // of the same clock as `created`.
+    std::uint64_t index = 0;
+    std::uint64_t written = 0;
 };
 
 struct MemFileSystem::Node {
     // The file system's code page: which bytes lead a character of two.
     const CodePage* codePage = nullptr;
-    std::string Fold(const std::string& text) const { return ascii::LowerAll(text, *codePage); }
+    std::string Fold(const std::string& text) const { return memcase::Folded(text, *codePage); }
     std::string name;
     std::uint32_t attributes = 0;
     std::shared_ptr<Body> body = std::make_shared<Body>();
@@ -120,6 +125,8 @@ std::unique_ptr<MemFileSystem::Node> MemFileSystem::NewNode() const {
     auto node = std::make_unique<Node>();
     node->codePage = &codePage_;
     node->body->created = ++clock_;
+    node->body->index = node->body->created;
+    node->body->written = node->body->created;
     return node;
 }
 
@@ -313,6 +320,10 @@ void MemFileSystem::BreakCopiesFrom(const std::string& source, std::uint32_t cod
 
 void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times) {
     moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = Injected{code, times};
+}
+
+void MemFileSystem::RewriteWhileCopied(const std::string& source, std::uint32_t times) {
+    rewrites_[mempath::Key(AbsoluteForSetUp(source))] = Injected{1, times};
 }
 
 void MemFileSystem::FailRemovesOf(const std::string& path, std::uint32_t code, std::uint32_t times) {
@@ -600,11 +611,13 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     // that breaks leaves the part written so far under the target's name.
     const auto broken = copyBreaks_.find(mempath::Key(*from));
     const bool breaks = broken != copyBreaks_.end();
-    const std::string& whole = file->body->contents;
+    const std::string whole = file->body->contents;
+    const std::uint64_t sourceWritten = file->body->written;
     const std::string written = breaks ? whole.substr(0, whole.size() / 2) : whole;
     if (to.existing != nullptr) {
         // Wine's copy replaces a hidden or system file and keeps that bit.
         to.existing->body->contents = written;
+        to.existing->body->written = sourceWritten;
         to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
     } else {
         if (to.folder->unwritable) return 5;
@@ -612,8 +625,15 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         copy->name = to.name;
         copy->attributes = file->attributes;
         copy->body->contents = written;
+        copy->body->written = sourceWritten;
         copy->body->security = to.folder->body->security;
         to.folder->Add(std::move(copy));
+    }
+    // Another program writes the source while the copy reads it: the copy
+    // holds the file as it was, the source is another one now.
+    if (Injection(rewrites_, mempath::Key(*from)) != 0) {
+        file->body->contents = "reescrito " + whole;
+        file->body->written = ++clock_;
     }
     return breaks ? broken->second : 0;
 }
@@ -852,7 +872,59 @@ bool MemFileSystem::SortKey(const std::string& name, std::string& key) {
 }
 
 bool MemFileSystem::SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return ascii::EqualNoCase(a, b, codePage_);
+    return a.size() == b.size() && memcase::Folded(a, codePage_) == memcase::Folded(b, codePage_);
+}
+
+std::string MemFileSystem::FoldedName(const std::string& name) { return memcase::Folded(name, codePage_); }
+
+std::uint32_t MemFileSystem::FileIdOf(const std::string& path, FileId& id) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where) return 3;
+    bool loop = false;
+    const std::optional<Located> found = Followed(*where, 0, &loop);
+    if (loop) return kLinkLoop;
+    if (!found || found->folder == nullptr) return 3;
+    if (found->node == nullptr) return 2;
+    id = FileId{std::hash<std::string>{}(memcase::Folded(found->stored.root, codePage_)), 0, found->node->body->index};
+    return 0;
+}
+
+std::uint32_t MemFileSystem::StampOf(const std::string& path, FileStamp& stamp) {
+    const std::optional<Path> where = Resolve(path);
+    const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
+    if (!found || found->node == nullptr) return 2;
+    if (found->node->IsFolder()) return 5;
+    stamp = FileStamp{found->node->body->contents.size(), found->node->body->written};
+    return 0;
+}
+
+std::uint32_t MemFileSystem::MakeEmptyFile(const std::string& path, FileId& id) {
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty() || where->trailingBackslash) return 3;
+    Path parentPath = *where;
+    parentPath.names.pop_back();
+    Node* parent = Find(parentPath);
+    if (parent == nullptr || !parent->IsFolder()) return 3;
+    if (Find(*where) != nullptr) return 80;
+    if (parent->unwritable) return 5;
+    auto made = NewNode();
+    made->name = where->names.back();
+    made->body->security = parent->body->security;
+    id = FileId{std::hash<std::string>{}(memcase::Folded(Locate(parentPath)->stored.root, codePage_)), 0,
+                made->body->index};
+    parent->Add(std::move(made));
+    return 0;
+}
+
+std::uint32_t MemFileSystem::RemoveIfSameFile(const std::string& path, const FileId& id) {
+    FileId now;
+    const std::optional<Path> where = Resolve(path);
+    Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return 2;
+    if (!node->linkTo.empty() || node->IsFolder()) return 13;
+    if (const std::uint32_t looked = FileIdOf(path, now)) return looked;
+    if (!(now == id)) return 13;
+    return RemoveFile(path);
 }
 
 CodePage MemFileSystem::LeadBytes() { return codePage_; }

@@ -138,6 +138,10 @@ public:
     // A rename onto this target fails with `code`, the first `times`
     // attempts only when given (a moment's lock); copies onto it do not.
     void FailMovesTo(const std::string& target, std::uint32_t code, std::uint32_t times = kAlways);
+    // Another program writes the source while each of the first `times`
+    // copies from it reads it: the copy holds the bytes as they were, and
+    // the source then holds other bytes with a later last-write time.
+    void RewriteWhileCopied(const std::string& source, std::uint32_t times);
     // A removal of this file fails with `code`, the first `times` attempts
     // only when given.
     void FailRemovesOf(const std::string& path, std::uint32_t code, std::uint32_t times = kAlways);
@@ -223,6 +227,11 @@ public:
     int CompareNoCase(const std::string& a, const std::string& b) override;
     bool SortKey(const std::string& name, std::string& key) override;
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override;
+    std::string FoldedName(const std::string& name) override;
+    std::uint32_t FileIdOf(const std::string& path, FileId& id) override;
+    std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
+    std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
+    std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
     CodePage LeadBytes() override;
 
 private:
@@ -258,6 +267,7 @@ private:
     std::map<std::string, std::uint32_t> copyBreaks_;
     std::map<std::string, Injected> moveFailures_;
     std::map<std::string, Injected> removeFailures_;
+    std::map<std::string, Injected> rewrites_;
     std::map<std::uint32_t, std::string> errorTexts_;
     CodePage codePage_;
     std::function<int(const std::string&, const std::string&)> compare_;

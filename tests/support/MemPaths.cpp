@@ -1,6 +1,7 @@
 #include "MemPaths.h"
 
 #include "AsciiText.h"
+#include "MemCase.h"
 
 namespace mempath {
 
@@ -135,10 +136,10 @@ std::string Format(const Path& path, bool rootBackslash) {
 }
 
 std::string Key(const Path& path) {
-    std::string key = ascii::LowerAll(path.root, path.codePage);
+    std::string key = memcase::Folded(path.root, path.codePage);
     for (const std::string& name : path.names) {
         key += '\\';
-        key += ascii::LowerAll(name, path.codePage);
+        key += memcase::Folded(name, path.codePage);
     }
     return key;
 }
@@ -146,8 +147,8 @@ std::string Key(const Path& path) {
 bool Matches(const std::string& storedName, const std::string& typed, const CodePage& codePage) {
     if (typed == "*" || typed == "*.*") return true;
     // Letter case folded as the look-up folds it: never in a second byte.
-    const std::string name = ascii::LowerAll(storedName, codePage);
-    const std::string pattern = ascii::LowerAll(typed, codePage);
+    const std::string name = memcase::Folded(storedName, codePage);
+    const std::string pattern = memcase::Folded(typed, codePage);
     std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {

@@ -1,6 +1,7 @@
 // The run over a folder without subfolders: the progress bar refuses its
-// range and the program's error box reports it, modal for the program; after
-// OK the program goes on as before.
+// range and the program's error box reports it, modal for the program and in
+// front of its main window, also when that window is clicked under a window
+// manager; after OK the program goes on as before.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -161,22 +162,14 @@ std::optional<POINT> PointOutside(const RECT& inside, const RECT& outside) {
     return std::nullopt;
 }
 
-void PressEnter() {
-    INPUT keys[2]{};
-    for (INPUT& key : keys) {
-        key.type = INPUT_KEYBOARD;
-        key.ki.wVk = VK_RETURN;
-    }
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
-}
-
 TEST_F(ZeroSubfolders, TheBoxStaysInFrontWhenTheMainWindowIsClicked) {
     // A window manager raises the window clicked, here the disabled main
     // window: the box must stay in front of it all the same, or the program
     // looks frozen.
     tree_.Folder("vacia");
-    tree_.File("vacia\acta.pdf", "not a subfolder");
+    tree_.File("vacia\\acta.pdf", "not a subfolder");
+    tree_.Folder("linux");
+    const LinuxPrograms linuxPrograms(tree_.Path("linux"));
     for (const bool underWindowManager : {false, true}) {
         SCOPED_TRACE(underWindowManager ? "under openbox" : "on the bare display");
         std::optional<ManagedWindows> handedOver;
@@ -184,8 +177,7 @@ TEST_F(ZeroSubfolders, TheBoxStaysInFrontWhenTheMainWindowIsClicked) {
         if (underWindowManager) {
             handedOver.emplace();
             ASSERT_TRUE(handedOver->Set()) << "Wine's setting for managed windows could not be written";
-            tree_.Folder("openbox");
-            manager.emplace(tree_.Path("openbox"));
+            manager.emplace(linuxPrograms);
             ASSERT_TRUE(manager->Ready()) << "openbox did not start on this display";
         }
         QuorvaneProcess* program = Launch();
@@ -205,14 +197,15 @@ TEST_F(ZeroSubfolders, TheBoxStaysInFrontWhenTheMainWindowIsClicked) {
         EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GetForegroundWindow() == box; }))
             << "the box is not in the foreground";
 
-        RECT mainRect{}, boxRect{}, textRect{};
+        RECT mainRect{}, boxRect{};
         GetWindowRect(main, &mainRect);
         GetWindowRect(box, &boxRect);
-        GetWindowRect(parts.text, &textRect);
         const std::optional<POINT> onMain = PointOutside(mainRect, boxRect);
         ASSERT_TRUE(onMain.has_value()) << "the box covers the whole main window";
-        const POINT onText{(textRect.left + textRect.right) / 2, (textRect.top + textRect.bottom) / 2};
-        ASSERT_TRUE(ClickThenMove(*onMain, onText)) << "the click on the main window did not happen";
+        ASSERT_TRUE(ClickAt(linuxPrograms, *onMain)) << "the click on the main window did not happen";
+        if (manager) {
+            ASSERT_TRUE(manager->ClickHandled()) << "openbox did not handle the click";
+        }
 
         EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GetForegroundWindow() == box; }))
             << "the box lost the foreground to the click";
@@ -221,7 +214,7 @@ TEST_F(ZeroSubfolders, TheBoxStaysInFrontWhenTheMainWindowIsClicked) {
             << "the box's stop icon is not on the screen";
         EXPECT_FALSE(IsWindowEnabled(main));
 
-        PressEnter();
+        ASSERT_TRUE(PressKey(linuxPrograms, "Return")) << "Enter could not be pressed";
         ASSERT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return !IsWindow(box); })) << "Enter did not close the box";
         EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return IsWindowEnabled(main); }))
             << "the main window stays disabled";

@@ -1,5 +1,7 @@
 #include "window_manager.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "quorvane_process.h"
@@ -17,22 +19,46 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+// The Linux path of a Windows path, as Wine maps it; empty when it cannot.
+std::string UnixPath(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return "";
+    char* unix = toUnix(Wide(windowsPath).c_str());
+    if (!unix) return "";
+    std::string path = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return path;
+}
+
+// openbox's settings: only the click in a window, bound as by default
+// (focus and raise), followed by the file that says the click was handled.
+std::string OpenboxSettings(const std::string& unixFolder) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+           "  <mouse>\n"
+           "    <context name=\"Client\">\n"
+           "      <mousebind button=\"Left\" action=\"Press\">\n"
+           "        <action name=\"Focus\"/>\n"
+           "        <action name=\"Raise\"/>\n"
+           "        <action name=\"Execute\"><command>/usr/bin/touch " +
+           unixFolder +
+           "/clicked</command></action>\n"
+           "      </mousebind>\n"
+           "    </context>\n"
+           "  </mouse>\n"
+           "</openbox_config>\n";
+}
+
+// xdotool with these arguments; true once it is done, and so its input has
+// reached the X server.
+bool Xdotool(const LinuxPrograms& programs, const std::string& arguments) {
+    return programs.Run("/usr/bin/xdotool " + arguments + " && /usr/bin/touch $here/xdotool-done") &&
+           programs.TakeFile("xdotool-done", kStepTimeoutMs);
+}
 
 }  // namespace
-
-bool StartLinuxProgram(const std::wstring& commandLine, const std::wstring& folder) {
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process))
-        return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    return true;
-}
 
 ManagedWindows::ManagedWindows() {
     HKEY key = nullptr;
@@ -49,33 +75,67 @@ ManagedWindows::~ManagedWindows() {
     RegDeleteKeyW(HKEY_CURRENT_USER, kAppSettings);
 }
 
-WindowManager::WindowManager(const std::string& folder) : folder_(folder) {
-    // The shell says when openbox has started and when it has ended.
-    started_ = StartLinuxProgram(
-        L"Z:\\bin\\sh -c \"/usr/bin/openbox --startup '/usr/bin/touch started'; /usr/bin/touch ended\"", Wide(folder_));
+LinuxPrograms::LinuxPrograms(const std::string& folder) : folder_(folder), unixFolder_(UnixPath(folder)) {}
+
+bool LinuxPrograms::Run(const std::string& command) const {
+    if (unixFolder_.empty()) return false;
+    std::wstring line = L"Z:\\bin\\sh -c \"here='" + Wide(unixFolder_) + L"'; " + Wide(command) + L"\"";
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return true;
+}
+
+bool LinuxPrograms::Has(const std::string& name) const {
+    return GetFileAttributesW(Wide(folder_ + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool LinuxPrograms::WaitForFile(const std::string& name, DWORD timeoutMs) const {
+    return WaitUntil(timeoutMs, [&] { return Has(name); });
+}
+
+bool LinuxPrograms::TakeFile(const std::string& name, DWORD timeoutMs) const {
+    return WaitForFile(name, timeoutMs) && DeleteFileW(Wide(folder_ + "\\" + name).c_str());
+}
+
+bool LinuxPrograms::Write(const std::string& name, const std::string& contents) const {
+    HANDLE file = CreateFileW(Wide(folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+                    written == contents.size();
+    CloseHandle(file);
+    return ok;
+}
+
+WindowManager::WindowManager(const LinuxPrograms& programs) : programs_(programs) {
+    started_ = programs_.Write("rc.xml", OpenboxSettings(programs_.UnixFolder())) &&
+               programs_.Run("/usr/bin/openbox --config-file $here/rc.xml --startup '/usr/bin/touch '$here'/started'; "
+                             "/usr/bin/touch $here/ended");
 }
 
 WindowManager::~WindowManager() {
-    if (!started_ || !Ready()) return;
-    StartLinuxProgram(L"Z:\\usr\\bin\\openbox --exit", Wide(folder_));
-    WaitUntil(kStepTimeoutMs, [&] { return Exists(folder_ + "\\ended"); });
+    if (!started_ || !programs_.Has("started")) return;
+    programs_.Run("/usr/bin/openbox --exit");
+    // Left running, it would manage the windows of the tests that follow.
+    if (!programs_.WaitForFile("ended", kStepTimeoutMs)) ADD_FAILURE() << "openbox did not end";
 }
 
-bool WindowManager::Ready() const {
-    return started_ && WaitUntil(kStartTimeoutMs, [&] { return Exists(folder_ + "\\started"); });
+bool WindowManager::Ready() const { return started_ && programs_.WaitForFile("started", kStartTimeoutMs); }
+
+bool WindowManager::ClickHandled() const { return programs_.TakeFile("clicked", kStepTimeoutMs); }
+
+bool ClickAt(const LinuxPrograms& programs, POINT at) {
+    return Xdotool(programs, "mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
 }
 
-bool ClickThenMove(POINT at, POINT after) {
-    const std::wstring command = L"Z:\\usr\\bin\\xdotool mousemove " + std::to_wstring(at.x) + L" " +
-                                 std::to_wstring(at.y) + L" click 1 mousemove " + std::to_wstring(after.x) + L" " +
-                                 std::to_wstring(after.y);
-    wchar_t folder[MAX_PATH] = L"";
-    GetCurrentDirectoryW(MAX_PATH, folder);
-    if (!StartLinuxProgram(command, folder)) return false;
-    return WaitUntil(kStepTimeoutMs, [&] {
-        POINT now{};
-        return GetCursorPos(&now) && now.x == after.x && now.y == after.y;
-    });
-}
+bool PressKey(const LinuxPrograms& programs, const std::string& key) { return Xdotool(programs, "key " + key); }
 
 }  // namespace e2e

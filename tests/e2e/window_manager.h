@@ -1,6 +1,7 @@
-// A window manager (openbox) on the tests' own display, and the setting that
-// hands Quorvane.exe's windows to it, for checks of focus and stacking as a
-// user's desktop does them. Both are undone when the objects go.
+// A window manager (openbox) on the tests' own display, real clicks through
+// the X server, and the setting that hands Quorvane.exe's windows to the
+// window manager, for checks of focus and stacking as a user's desktop does
+// them. What they start or set is undone when the objects go.
 #pragma once
 
 #include <windows.h>
@@ -8,11 +9,6 @@
 #include <string>
 
 namespace e2e {
-
-// Runs a Linux program (a path on Wine's drive Z:, with its arguments) in
-// `folder`; Wine gives no handle to such a process, so it must say itself,
-// by a file it makes, when it is done.
-bool StartLinuxProgram(const std::wstring& commandLine, const std::wstring& folder);
 
 // Wine hands Quorvane.exe's windows to the window manager (the test prefix
 // keeps them to itself), for the programs started while this lives.
@@ -28,28 +24,52 @@ private:
     bool set_ = false;
 };
 
-// openbox with its default settings (a click raises the window clicked),
-// running on this display from Ready() until the object goes.
+// A folder of the test's where Linux programs leave the files by which they
+// say they are done: Wine gives no handle to a Linux process it starts.
+class LinuxPrograms {
+public:
+    explicit LinuxPrograms(const std::string& folder);
+    // Runs a shell command line (no double quotes in it) that may name
+    // files of the folder as `$here/NAME`.
+    bool Run(const std::string& command) const;
+    // Waits (within a time limit) for the file NAME of the folder; false
+    // when it does not come.
+    bool WaitForFile(const std::string& name, DWORD timeoutMs) const;
+    // The same, and removes the file, for the next time it comes.
+    bool TakeFile(const std::string& name, DWORD timeoutMs) const;
+    bool Has(const std::string& name) const;
+    bool Write(const std::string& name, const std::string& contents) const;
+    const std::string& UnixFolder() const { return unixFolder_; }
+
+private:
+    std::string folder_;
+    std::string unixFolder_;
+};
+
+// openbox, running on this display from Ready() until the object goes. A
+// left click in a window focuses and raises it, as by default, and then
+// tells the test it has done so.
 class WindowManager {
 public:
-    // `folder`: an empty folder of the test's, for the files by which the
-    // window manager says it has started and ended.
-    explicit WindowManager(const std::string& folder);
+    explicit WindowManager(const LinuxPrograms& programs);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
     // Whether it has started (waiting for it within a time limit).
     bool Ready() const;
+    // Waits (within a time limit) until it has handled a click in a window.
+    bool ClickHandled() const;
 
 private:
-    std::string folder_;
+    const LinuxPrograms& programs_;
     bool started_ = false;
 };
 
-// Clicks the left button at `at` and then moves the pointer to `after`, as
-// the user does, through the X server (xdotool); true once the pointer is
-// seen at `after`, which is after a window manager has handled the click
-// (it holds the pointer until it has).
-bool ClickThenMove(POINT at, POINT after);
+// Clicks the left button at `at` (screen coordinates) through the X server,
+// as the user does (xdotool); true once the click has reached the server.
+bool ClickAt(const LinuxPrograms& programs, POINT at);
+// Presses and releases a key (an X key name: "Return") the same way, in the
+// window that has the keyboard focus.
+bool PressKey(const LinuxPrograms& programs, const std::string& key);
 
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "ExpectedTexts.h"
 #include "program_test.h"
 #include "screen_pixels.h"
 #include "TempTree.h"
@@ -104,7 +105,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
         EXPECT_EQ(box, GuiThreadInfo(*program).hwndActive);
         EXPECT_FALSE(IsWindowEnabled(main));
         EXPECT_EQ("", program->Text(log));
-        EXPECT_EQ("Iniciando copia", program->PanelText(1));
+        EXPECT_EQ(expected::kStarting, program->PanelText(1));
         EXPECT_EQ("OK: 2 | E: 0", program->PanelText(0));
         EXPECT_EQ(0, program->ProgressLow());
         EXPECT_EQ(1, program->ProgressHigh());
@@ -122,7 +123,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
             << "another window is in the foreground after OK";
         EXPECT_EQ(nullptr, program->FindTopLevel("#32770"));
         EXPECT_EQ("", program->Text(log));
-        EXPECT_EQ("Iniciando copia", program->PanelText(1));
+        EXPECT_EQ(expected::kStarting, program->PanelText(1));
         EXPECT_EQ("not a subfolder", tree_.Read("vacia\\acta.pdf"));
         EXPECT_FALSE(tree_.Read("vacia.pdf").has_value());
     }
@@ -136,7 +137,7 @@ TEST_F(ZeroSubfolders, ErrorBoxThenTheProgramGoesOn) {
                   d + "\\uno.pdf\r\n",
               program->Text(log));
     EXPECT_EQ("OK: 2 | E: 0", program->PanelText(0));
-    EXPECT_EQ("Copia finalizada", program->PanelText(1));
+    EXPECT_EQ(expected::kFinished, program->PanelText(1));
     EXPECT_EQ(1, program->ProgressPosition());
 }
 

@@ -178,6 +178,41 @@ TEST(CopyRunLocks, ATargetWithoutTheRightToRemoveItIsNotWaitedFor) {
     EXPECT_EQ(fs.Waited(), 0u);
 }
 
+// Where new targets are made at their names, a copy that fails before it
+// writes leaves what stands at the target's name: here a user's file stored
+// in another letter case of a script other than ASCII, which the listing's
+// index finds, and a name made by another program since the listing.
+TEST(CopyRunRemovals, AFailedCopyToANewNameRemovesNothingItDidNotMake) {
+    const struct {
+        const char* what;
+        std::string stored;  // what stands at the target's name before the run
+        bool madeAfterListing;
+    } rows[] = {
+        {"stored in another letter case", "C:\\datos\\\xC3\x89T\xC3\x89.pdf", false},
+        {"made since the listing", "C:\\datos\\\xC3\xA9t\xC3\xA9.pdf", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemFileSystem fs;
+        CopyRecorder recorder;
+        // A folder named like the file: the source cannot be opened (5).
+        fs.AddFolder("C:\\datos\\\xC3\xA9t\xC3\xA9\\acta.pdf");
+        fs.AddFile("C:\\datos\\leeme.txt", "leeme");
+        fs.SetNewFolderSecurity("C:\\datos", "sin la entrada de la carpeta");
+        if (!row.madeAfterListing) fs.AddFile(row.stored, "del usuario");
+        RecordingWindow window("C:\\datos", "acta.pdf", &recorder);
+        if (row.madeAfterListing) {
+            window.onPanelText = [&](int panel, const std::string& text) {
+                if (panel == kActionPanel && text.rfind("Copiando a ", 0) == 0) fs.AddFile(row.stored, "del usuario");
+            };
+        }
+        RunCopy(window, fs, &recorder);
+        ASSERT_EQ(recorder.Copies().size(), 1u);
+        EXPECT_NE(recorder.Copies().front().result, 0u);
+        EXPECT_EQ(fs.Contents(row.stored), std::optional<std::string>("del usuario"));
+    }
+}
+
 TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed) {
     const struct {
         const char* what;

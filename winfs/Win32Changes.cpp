@@ -119,13 +119,6 @@ std::uint32_t Win32FileOps::MoveReplacing(const std::string& from, const std::st
 
 namespace {
 
-// Removes the entry of an open file (opened with DELETE) when the handle
-// closes: the file the handle holds, whatever name now stands where it was.
-bool RemoveOpen(HANDLE file) {
-    FILE_DISPOSITION_INFO disposition{TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace

@@ -46,8 +46,10 @@ std::unique_ptr<FileHold> Win32FileOps::HoldFile(const std::string& path, const 
     }
     // Open for writing and shared for reading only, so that no one removes,
     // renames or writes it, and a reading that shares no writing is refused.
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    makeNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file made here may be removed through this handle alone.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | (makeNew ? DELETE : 0),
+                                    FILE_SHARE_READ, nullptr, makeNew ? CREATE_NEW : OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (makeNew) paths_.Made(path);
     if (file == INVALID_HANDLE_VALUE) {
         code = LastFailure();
@@ -60,9 +62,10 @@ std::unique_ptr<FileHold> Win32FileOps::HoldFile(const std::string& path, const 
                                 : ReadStart(file, mark.size() + 1, bytes) && bytes == mark;
     if (!marked) {
         code = makeNew ? LastFailure() : static_cast<std::uint32_t>(ERROR_INVALID_DATA);
+        // A file made here without its whole mark is no one's: removed,
+        // through the handle that made it.
+        if (makeNew) RemoveOpen(file);
         CloseHandle(file);
-        // A file made here without its whole mark is no one's: removed.
-        if (makeNew) DeleteFileW(wide.c_str());
         return nullptr;
     }
     code = 0;

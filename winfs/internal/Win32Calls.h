@@ -88,3 +88,10 @@ inline std::uint32_t FileIdOfPath(const std::wstring& path, FileId& id) {
     CloseHandle(file);
     return code;
 }
+
+// Removes the entry of an open file (opened with DELETE) when the handle
+// closes: the file the handle holds, whatever name now stands where it was.
+inline bool RemoveOpen(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}

@@ -22,7 +22,7 @@
 #include "TableRows.h"
 #include "CopyRun.h"
 #include "Paths.h"
-#include "RunTexts.h"
+#include "ExpectedTexts.h"
 #include "SystemPaths.h"
 #include "TargetCopy.h"
 #include "WorkFolder.h"
@@ -638,14 +638,14 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         const std::string prefix = FolderPrefix(tree->Path("lista"), codePage);
         const std::string shownSource = prefix + "2023\\" + row.fileName;
         const std::string shownTarget = prefix + "2023" + Extension(row.fileName, codePage);
-        std::string line;
-        if (row.code == 0) {
-            runtext::CopiedLine(line, shownSource, shownTarget);
-        } else {
-            runtext::ErrorLine(line, shownSource, shownTarget, tree->Fs().ErrorText(row.code));
-        }
+        // The system's text as the log shows it: without the full stop and
+        // the line break that close it.
+        std::string text = tree->Fs().ErrorText(row.code);
+        if (text.size() >= 3 && text.compare(text.size() - 3, 3, ".\r\n") == 0) text.resize(text.size() - 3);
+        const std::string line = row.code == 0 ? expected::CopiedLine(shownSource, shownTarget)
+                                               : expected::ErrorLine(shownSource, shownTarget, text);
         EXPECT_EQ(run.log, std::vector<std::string>{line});
-        EXPECT_EQ(run.counts, row.code == 0 ? runtext::Counts(1, 0) : runtext::Counts(0, 1));
+        EXPECT_EQ(run.counts, row.code == 0 ? expected::Counts(1, 0) : expected::Counts(0, 1));
 
         // Every file as it was but those written; no temporary and no
         // folder of the run is left.

@@ -203,11 +203,13 @@ public:
     // The size and last-write time of the file `path` reaches.
     virtual std::uint32_t StampOf(const std::string& path, FileStamp& stamp) = 0;
     // Makes a new empty file at `path` (80 when any entry of that name
-    // stands, a link that leads nowhere too) and tells which file it is.
+    // stands, a link that leads nowhere too) and tells which file it is on
+    // its volume (`id`'s volume may be left 0).
     virtual std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) = 0;
-    // Removes the entry `path` only while it is still the file `id` and no
-    // link, proven through the handle that removes it: 0 when removed, else
-    // the code of why not (13 for another file there now).
+    // Removes the entry `path` only while it is still the file `id` that
+    // MakeEmptyFile made there, and no link, proven through the handle that
+    // removes it: 0 when removed, else the code of why not (13 for another
+    // file there now).
     virtual std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) = 0;
     // Whether the entry `path` may be removed or replaced: 0, 5 without the
     // right to (an open asking for removal is refused), 32 while another

@@ -142,7 +142,7 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
     }
     paths_.Made(to);
     FileId id;
-    if (!FileIdOfOpen(made, id)) {
+    if (!FileIndexOfOpen(made, id)) {
         const std::uint32_t code = LastFailure();
         RemoveOpen(made);
         CloseHandle(made);
@@ -161,7 +161,7 @@ std::uint32_t Win32FileOps::MakeEmptyFile(const std::string& path, FileId& id) {
                                     nullptr);
     if (made == INVALID_HANDLE_VALUE) return LastFailure();
     paths_.Made(path);
-    std::uint32_t code = FileIdOfOpen(made, id) ? 0 : LastFailure();
+    std::uint32_t code = FileIndexOfOpen(made, id) ? 0 : LastFailure();
     // A file whose identity is not known could not be proven the run's
     // own later: it goes at once, while the handle proves it.
     if (code != 0) RemoveOpen(made);
@@ -179,7 +179,7 @@ std::uint32_t Win32FileOps::RemoveIfSameFile(const std::string& path, const File
     FILE_BASIC_INFO basic;
     FileId now;
     std::uint32_t code = 0;
-    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !FileIdOfOpen(file, now)) {
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !FileIndexOfOpen(file, now)) {
         code = LastFailure();
     } else if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
                !(now == id)) {

@@ -95,3 +95,29 @@ inline bool RemoveOpen(HANDLE file) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
+
+// The index of an open file on its volume, without the volume: enough to
+// tell whether a path still names the file the run made there, and under
+// Wine a thousandth of the cost of the calls that also ask for the volume's
+// serial number (its mount manager answers those).
+inline bool FileIndexOfOpen(HANDLE file, FileId& id) {
+    struct StatusBlock {
+        union {
+            LONG status;
+            void* pointer;
+        };
+        ULONG_PTR information;
+    };
+    using QueryInformationFile = LONG(WINAPI*)(HANDLE, StatusBlock*, void*, ULONG, int);
+    constexpr int kFileInternalInformation = 6;
+    static const auto query = reinterpret_cast<QueryInformationFile>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+    LARGE_INTEGER index{};
+    StatusBlock status{};
+    if (query == nullptr || query(file, &status, &index, sizeof index, kFileInternalInformation) < 0) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return false;
+    }
+    id = FileId{0, 0, static_cast<std::uint64_t>(index.QuadPart)};
+    return true;
+}

@@ -135,11 +135,12 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
     // Wine takes a symbolic link that leads to no file yet for no entry,
     // and its rename would replace the link. Making the name first finds
     // every entry, that link too; the rename then replaces only the empty
-    // file made for it, which stays open until then, so that a rename that
-    // fails removes that file and no other.
+    // file made for it, and a rename that fails removes that file, proven by
+    // its identity, and no other. (Wine refuses a rename onto a file still
+    // open, whatever its sharing.)
     std::wstring wideTo;
     if (!WidePath(to, wideTo)) return ERROR_INVALID_NAME;
-    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, CREATE_NEW,
+    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (made == INVALID_HANDLE_VALUE) {
         // A taken name, as the plain rename answers it.
@@ -147,9 +148,16 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
         return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
     }
     paths_.Made(to);
-    const std::uint32_t moved = MoveReplacing(from, to, 0);
-    if (moved != 0) RemoveOpen(made);
+    FileId id;
+    if (!FileIdOfOpen(made, id)) {
+        const std::uint32_t code = LastFailure();
+        RemoveOpen(made);
+        CloseHandle(made);
+        return code;
+    }
     CloseHandle(made);
+    const std::uint32_t moved = MoveReplacing(from, to, 0);
+    if (moved != 0) RemoveIfSameFile(to, id);
     return moved;
 }
 

@@ -14,42 +14,66 @@
 
 namespace {
 
-// The owner and the access list of an open file, as bytes: the owner's SID,
-// then each entry of the list as it stands. The list's own size may hold
-// spare room, which grants nothing, so it is left out. Read as one
-// self-relative descriptor: the security functions that hand out its parts
-// cost several times as much under Wine.
+// The entries of an access list as they stand: the list's own size may hold
+// spare room, which grants nothing, so it is left out.
+bool AppendAces(const ACL* list, std::string& bytes) {
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(const_cast<ACL*>(list), i, &ace)) return false;
+        bytes.append(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
+    }
+    return true;
+}
+
+// The descriptor of an open file: `what` of it, self-relative.
+bool ReadDescriptor(HANDLE file, SECURITY_INFORMATION what, std::vector<unsigned char>& buffer) {
+    buffer.resize(1024);
+    DWORD needed = 0;
+    if (GetKernelObjectSecurity(file, what, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    buffer.resize(needed);
+    return GetKernelObjectSecurity(file, what, buffer.data(), static_cast<DWORD>(buffer.size()), &needed) != FALSE;
+}
+
+// Who may do what with an open file, as bytes: the owner's SID, whether the
+// access list is protected from its folder's and was inherited from it,
+// each entry of the list, and the mandatory integrity label (a low-integrity
+// file keeps low-integrity programs' rights to it). Read as one descriptor:
+// the security functions that hand out its parts cost several times as much
+// under Wine. A system that gives no label (Wine) is read without it.
 bool SecurityBytes(HANDLE file, std::string& bytes) {
     constexpr SECURITY_INFORMATION kWhat = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    std::vector<unsigned char> buffer(1024);
-    DWORD needed = 0;
-    if (!GetKernelObjectSecurity(file, kWhat, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-        buffer.resize(needed);
-        if (!GetKernelObjectSecurity(file, kWhat, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
-            return false;
-    }
+    std::vector<unsigned char> buffer;
+    const bool labelled = ReadDescriptor(file, kWhat | LABEL_SECURITY_INFORMATION, buffer);
+    if (!labelled && !ReadDescriptor(file, kWhat, buffer)) return false;
     const PSECURITY_DESCRIPTOR descriptor = buffer.data();
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
     BOOL present = FALSE;
     PACL dacl = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
     if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
-        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) ||
+        !GetSecurityDescriptorControl(descriptor, &control, &revision))
         return false;
     bytes.clear();
     if (owner != nullptr && IsValidSid(owner)) bytes.append(static_cast<const char*>(owner), GetLengthSid(owner));
     bytes.append(1, '|');
+    bytes.append(1, (control & SE_DACL_PROTECTED) != 0 ? 'P' : '-');
+    bytes.append(1, (control & SE_DACL_AUTO_INHERITED) != 0 ? 'I' : '-');
     if (!present || dacl == nullptr) {
         // No list at all: everyone may do everything.
         bytes.append("everyone");
-        return true;
+    } else if (!AppendAces(dacl, bytes)) {
+        return false;
     }
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        void* ace = nullptr;
-        if (!GetAce(dacl, i, &ace)) return false;
-        bytes.append(static_cast<const char*>(ace), static_cast<const ACE_HEADER*>(ace)->AceSize);
-    }
+    BOOL labelPresent = FALSE;
+    PACL sacl = nullptr;
+    bytes.append(1, '|');
+    if (labelled && GetSecurityDescriptorSacl(descriptor, &labelPresent, &sacl, &defaulted) && labelPresent &&
+        sacl != nullptr)
+        return AppendAces(sacl, bytes);
     return true;
 }
 

@@ -53,12 +53,20 @@ inline bool UpperCaseName(const std::wstring& name, std::wstring& upper) {
 
 // The volume and the index of an open file. FileIdInfo holds ReFS's ids of
 // 128 bits; the older call serves where the system lacks it.
+// FILE_ID_INFO and its class, as Windows 8 documents them (not every SDK
+// declares them for the Windows versions this program runs on).
+struct FileIdInformation {
+    ULONGLONG VolumeSerialNumber;
+    BYTE FileId[16];
+};
+inline constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
 inline bool FileIdOfOpen(HANDLE file, FileId& id) {
-    FILE_ID_INFO info;
-    if (GetFileInformationByHandleEx(file, FileIdInfo, &info, sizeof info)) {
+    FileIdInformation info;
+    if (GetFileInformationByHandleEx(file, kFileIdInfo, &info, sizeof info)) {
         std::uint64_t parts[2] = {};
-        static_assert(sizeof parts == sizeof info.FileId.Identifier);
-        std::memcpy(parts, info.FileId.Identifier, sizeof parts);
+        static_assert(sizeof parts == sizeof info.FileId);
+        std::memcpy(parts, info.FileId, sizeof parts);
         id = FileId{info.VolumeSerialNumber, parts[1], parts[0]};
         return true;
     }

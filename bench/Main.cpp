@@ -331,6 +331,9 @@ void PartsCase(const Options& o, const Tree& tree, int reps) {
     for (int r = 0; r < reps; ++r) {
         TimeRunCalls(key + "/calls", folder);
         TimeParts(key, folder, names);
+        // And a first run, which makes the targets again.
+        DeleteTargets(folder, names);
+        TimeRunCalls(key + "/first-calls", folder);
         std::fprintf(stderr,
                      "bench: %s rep %d: identify %.1f us, temporary %.1f us, rename %.1f us, in place %.1f us; "
                      "open %.1f, standard information %.1f, final path %.1f, security %.1f, times %.1f, close %.1f "
@@ -484,6 +487,21 @@ void PrintListingTable() {
     }
 }
 
+// Where one null-window run timed by TimeRunCalls under `key` spent its
+// time, file operation by file operation.
+void PrintRunCalls(const std::string& key, const char* run) {
+    const double seconds = Median(key + "run");
+    std::printf("  %s null-window run of %.2f s: where it goes, seconds (calls):", run, seconds);
+    double inCalls = 0;
+    for (const char* call : kRunCalls) {
+        const std::string k = key + call;
+        if (!Has(k)) continue;
+        inCalls += Median(k);
+        std::printf(" %s %.2f (%.0f)", call, Median(k), Median(k + "/calls"));
+    }
+    std::printf("; the rest %.2f\n", seconds - inCalls);
+}
+
 void PrintBigAndProbe() {
     if (Has("big/window")) {
         const double bytes = Median("big/bytes");
@@ -514,16 +532,8 @@ void PrintBigAndProbe() {
                     Median(parts + "rename-open"), Median(parts + "rename-time"), Median(parts + "rename-call"),
                     Median(parts + "rename-close"),
                     Median(parts + "linuxform") > 0 ? "in Wine's Linux form" : "in the drive's form");
-        const double run = Median(parts + "calls/run");
-        std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
-        double inCalls = 0;
-        for (const char* call : kRunCalls) {
-            const std::string k = parts + "calls/" + call;
-            if (!Has(k)) continue;
-            inCalls += Median(k);
-            std::printf(" %s %.2f (%.0f)", call, Median(k), Median(k + "/calls"));
-        }
-        std::printf("; the rest %.2f\n", run - inCalls);
+        PrintRunCalls(parts + "calls/", "a repeated");
+        PrintRunCalls(parts + "first-calls/", "a first");
     }
     const std::string probe = "probe/10000/";
     if (Has(probe + "status")) {

@@ -128,10 +128,10 @@ vcl::TControl& TformMenuPrincipal::CreateControl(const vcl::Declared& row, vcl::
                        FromUtf8("Más aplicaciones y nuevas versiones en ") + rtl::WideFromAnsi(kWebAddress),
                        SS_CENTER | SS_NOTIFY);
     case IDC_BE:
-        // Two panels: the first 90 pixels wide at 96 dpi (scaled with the
-        // window's dpi), the second, the last, the rest of the bar, so only
-        // the first width is passed.
-        return Created(be, parent, row, std::vector<int>{kCountsPanelWidth96});
+        // The panels' widths at 96 dpi (scaled with the window's dpi); the
+        // last panel takes the rest of the bar.
+        return Created(be, parent, row,
+                       std::vector<int>(std::begin(kStatusPanelWidths96), std::end(kStatusPanelWidths96)));
     default: throw Exception("Control sin declarar: " + std::to_string(row.id));
     }
 }

@@ -3,6 +3,8 @@
 // which the copy run reads its inputs and shows its progress.
 #pragma once
 
+#include <iterator>
+
 #include <span>
 #include <string>
 #include <utility>
@@ -30,6 +32,10 @@ std::span<const vcl::Declared> DeclaredControls();
 // The status bar's counts panel is this wide at 96 pixels per inch; the
 // action panel takes the rest.
 inline constexpr int kCountsPanelWidth96 = 90;
+// The widths at 96 pixels per inch of every panel the run writes but the
+// last, which takes the rest of the bar.
+inline constexpr int kStatusPanelWidths96[] = {kCountsPanelWidth96};
+static_assert(std::size(kStatusPanelWidths96) == kRunPanels - 1, "a width for each panel but the last");
 
 // The fill of a position as a progress bar `width` pixels wide inside its
 // border draws it: the window hands the bar only positions that move it.

@@ -184,8 +184,12 @@ void CreateControls() {
             if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
                 SendMessageW(g.status, WM_SETFONT, reinterpret_cast<WPARAM>(CreateFontIndirectW(&metrics.lfStatusFont)),
                              FALSE);
-            int edges[] = {kCountsPanelWidth96, -1};
-            SendMessageW(g.status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+            // The panels at the window's widths, the last over the rest.
+            int edges[kRunPanels];
+            int edge = 0;
+            for (int i = 0; i + 1 < kRunPanels; ++i) edges[i] = edge += kStatusPanelWidths96[i];
+            edges[kRunPanels - 1] = -1;
+            SendMessageW(g.status, SB_SETPARTS, kRunPanels, reinterpret_cast<LPARAM>(edges));
             break;
         }
         default: break;  // labels, texts, the splitter and the link: the run leaves them as they are

@@ -219,7 +219,7 @@ void TimeParts(const std::string& key, const std::string& folder, const NameList
     }
     const auto reached = [&](const std::string& path) {
         std::wstring wide = Wide(path);
-        paths.Reach(wide);
+        paths.UseLinuxFormWhereItReaches(wide);
         return wide;
     };
     const std::string first = prefix + names.front() + kExtension;

@@ -209,7 +209,25 @@ public:
     // link, proven through the handle that removes it: 0 when removed, else
     // the code of why not (13 for another file there now).
     virtual std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) = 0;
+    // Whether the entry `path` may be removed or replaced: 0, 5 without the
+    // right to (an open asking for removal is refused), 32 while another
+    // program holds it so that it cannot.
+    virtual std::uint32_t RemovalRight(const std::string& path) = 0;
     // Which bytes begin a double-byte character in the ANSI code page, as
     // one value for the text rules: asked once per run.
     virtual CodePage LeadBytes() = 0;
+
+    // What the run's own folder proves before it takes an entry for gone or
+    // removes one (WorkFolder.h).
+
+    // Looks `path` up: 0 with its attributes, else the system's code. Only 2
+    // and 3 say that no entry of that name stands: 5 is also a name that
+    // another program keeps taken after its removal, holding the entry open
+    // with delete sharing ("delete pending").
+    virtual std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) = 0;
+    // Removes the file `path` only if it holds exactly `mark`: opened for
+    // reading and removal, sharing neither writing nor removal, read,
+    // compared and removed through that one handle, so that what goes is
+    // what was read. 13 when it holds anything else; else the system's code.
+    virtual std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) = 0;
 };

@@ -11,8 +11,8 @@ namespace {
 
 // What the enumeration already tells of a target that the system's own copy
 // refuses, or keeps as it is, before it writes anything.
-constexpr std::uint32_t kOwnWayBits = attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem |
-                                      attr::kCompressed | attr::kEncrypted;
+constexpr std::uint32_t kSpecialTargetBits = attr::kDirectory | attr::kReadOnly | attr::kHidden | attr::kSystem |
+                                             attr::kCompressed | attr::kEncrypted;
 
 bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
 bool NothingThere(std::uint32_t code) { return code == code::kFileNotFound || code == code::kPathNotFound; }
@@ -79,7 +79,7 @@ bool TargetCopy::WorkFolderReady() {
 }
 
 CopyWay TargetCopy::Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity) {
-    if ((existing.attributes & kOwnWayBits) != 0) return CopyWay::kOwnWay;
+    if ((existing.attributes & kSpecialTargetBits) != 0) return CopyWay::kSpecialTarget;
     if (reparse::LeadsElsewhere(existing)) return CopyWay::kLink;
     const std::string target = folder_ + existing.name;
     if (fs_.SameNameIgnoringCase(source, target)) return CopyWay::kItself;
@@ -171,8 +171,13 @@ CopyOutcome TargetCopy::Replace(const std::string& source, const std::string& ta
     // Onto the stored name, so that the entry keeps its letter case, and
     // with the target's creation time.
     const std::string stored = folder_ + existing.name;
-    if (work_.WaitingOut(kLockedRename, [&] { return fs_.MoveReplacing(temporary, stored, identity.created); }) == 0)
-        return CopyOutcome{0, CopyWay::kReplaced};
+    // Access denied is a moment's lock only where the target may be
+    // removed at all: a target the user may write but not remove stays so.
+    const auto mayPass = [&](std::uint32_t code) {
+        return code != code::kAccessDenied || fs_.RemovalRight(stored) != code::kAccessDenied;
+    };
+    const auto rename = [&] { return fs_.MoveReplacing(temporary, stored, identity.created); };
+    if (work_.WaitingOut(kLockedRename, rename, mayPass) == 0) return CopyOutcome{0, CopyWay::kReplaced};
     work_.Remove(temporary);
     return InPlace(source, target, CopyWay::kRenameRefused);
 }
@@ -224,6 +229,12 @@ CopyOutcome TargetCopy::NewAtItsName(const std::string& source, const std::strin
 }
 
 CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& target) {
+    const CopyOutcome outcome = CopyOnce(source, target);
+    work_.CopyEnded();
+    return outcome;
+}
+
+CopyOutcome TargetCopy::CopyOnce(const std::string& source, const std::string& target) {
     const std::string targetName = target.substr(folder_.size());
     if (!WorkFolderReady()) return InPlace(source, target, CopyWay::kNoWorkFolder);
     if (!work_.TakesRemoval()) return InPlace(source, target, CopyWay::kNoRemoval);
@@ -240,7 +251,14 @@ CopyOutcome TargetCopy::Copy(const std::string& source, const std::string& targe
     std::string temporary;
     for (int attempt = 0;; ++attempt) {
         temporary = work_.NextTemporary();
-        const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
+        // A source that a scanner holds a moment is waited out too.
+        // Unless the copy made the temporary: then it broke part-way.
+        const auto nothingMade = [&](std::uint32_t) {
+            std::uint32_t ignored = 0;
+            return !fs_.Attributes(temporary, ignored);
+        };
+        const std::uint32_t copied = work_.WaitingOut(
+            kLockedCopy, [&] { return fs_.CopyToNewFile(source, temporary); }, nothingMade);
         if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
         if (CopiedWhole(source, temporary)) break;
         work_.Remove(temporary);

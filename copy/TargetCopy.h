@@ -26,7 +26,7 @@ enum class CopyWay {
     kNewHere,
     kReplaced,
     kNotCopied,
-    kOwnWay,
+    kSpecialTarget,
     kItself,
     kLink,
     kHardLinks,
@@ -68,7 +68,7 @@ inline constexpr CopyWayRow kCopyWays[] = {
     {CopyWay::kNotCopied, "not copied", false,
      "the copy to the temporary failed: no source, a full disk, a read that broke; what it wrote is removed, and "
      "the target is as it was"},
-    {CopyWay::kOwnWay, "own way", true,
+    {CopyWay::kSpecialTarget, "special target", true,
      "a folder, or a read-only, hidden, system, compressed or encrypted file: the system's copy refuses it, or "
      "keeps what it is, before it writes"},
     {CopyWay::kItself, "itself", true, "the source itself: the system's copy refuses it"},
@@ -144,6 +144,7 @@ public:
     bool Finish();
 
 private:
+    CopyOutcome CopyOnce(const std::string& source, const std::string& target);
     const DirEntry* Existing(const std::string& targetName);
     bool WorkFolderReady();
     CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);

@@ -7,9 +7,12 @@
 
 namespace {
 
-// Attempts at a free name of the run's folder; another run's live folder
-// takes one, and a user's entry of that name another.
+// Attempts at a free name of the run's folder, of a probe beside it and of
+// a file of the mark in it; another run's live folder takes one, a user's
+// entry of that name another, a name still being removed a third.
 constexpr int kNameAttempts = 16;
+
+constexpr std::uint32_t kFolderBits = attr::kHidden | attr::kNotContentIndexed;
 
 bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
     if (from >= to) return false;
@@ -29,9 +32,61 @@ std::uint64_t NumberOf(const std::string& name) {
     return number;
 }
 
-// A folder of its own, not a link to one elsewhere.
-bool IsPlainFolder(const DirEntry& entry) {
-    return (entry.attributes & attr::kDirectory) != 0 && (entry.attributes & attr::kReparsePoint) == 0;
+// A folder of its own, not a link to one elsewhere; a sync client's cloud
+// placeholder is still the folder it names.
+bool IsOwnFolder(const DirEntry& entry) {
+    return (entry.attributes & attr::kDirectory) != 0 && !reparse::LeadsElsewhere(entry);
+}
+
+bool IsFile(const DirEntry& entry) { return (entry.attributes & attr::kDirectory) == 0; }
+
+bool IsDots(const std::string& name) { return name == "." || name == ".."; }
+
+// Only these say that no entry of the name stands: 5 may be one being
+// removed while another program still holds it open.
+bool NoEntry(std::uint32_t code) { return code == code::kFileNotFound || code == code::kPathNotFound; }
+
+bool NameTaken(std::uint32_t code) { return code == code::kFileExists || code == code::kAlreadyExists; }
+
+bool Used(FileOps& fs, const std::vector<std::string>& used, const std::string& name) {
+    return std::any_of(used.begin(), used.end(),
+                       [&](const std::string& other) { return fs.SameNameIgnoringCase(other, name); });
+}
+
+// A new file of the mark in the folder `path` (ending in a backslash), of a
+// name that none of `used` takes, which it joins: `name`. Held; null when
+// none can be made.
+std::unique_ptr<FileHold> NewMark(FileOps& fs, const std::string& path, std::vector<std::string>& used,
+                                  std::string& name) {
+    for (int number = 0; number <= kNameAttempts; ++number) {
+        name = number == 0 ? std::string(kHoldName) : kOtherMarkName + std::to_string(number) + kTemporaryExtension;
+        if (Used(fs, used, name)) continue;
+        used.push_back(name);
+        std::uint32_t code = 0;
+        std::unique_ptr<FileHold> hold = fs.HoldFile(path + name, kHoldMark, true, code);
+        if (hold != nullptr) return hold;
+        if (!NameTaken(code) && code != code::kAccessDenied) return nullptr;
+    }
+    return nullptr;
+}
+
+// Marks the folder `path` again, under a name that none of its entries
+// `inside` takes.
+bool MarkAgain(FileOps& fs, const std::string& path, const std::vector<DirEntry>& inside) {
+    std::vector<std::string> used;
+    for (const DirEntry& entry : inside) used.push_back(entry.name);
+    std::string name;
+    return NewMark(fs, path + '\\', used, name) != nullptr;
+}
+
+// What one file of the mark says of its folder.
+RunFolder MarkOf(FileOps& fs, const std::string& path) {
+    std::string bytes;
+    const std::uint32_t read = fs.ReadMark(path, bytes);
+    // A hold shares no writing: a live run's file cannot be read so. Nor can
+    // a file another program has open for writing, which is left alone too.
+    if (read == code::kSharingViolation) return RunFolder::kLive;
+    return read == 0 && bytes == kHoldMark ? RunFolder::kStopped : RunFolder::kNotOurs;
 }
 
 }  // namespace
@@ -48,186 +103,316 @@ bool IsTemporaryName(const std::string& name) {
            AllDigits(name, 0, name.size() - extension.size());
 }
 
+bool IsMarkName(const std::string& name) {
+    const std::string_view other = kOtherMarkName;
+    const std::string_view extension = kTemporaryExtension;
+    if (name == kHoldName || name == kOldHoldName) return true;
+    return name.starts_with(other) && name.ends_with(extension) &&
+           AllDigits(name, other.size(), name.size() - extension.size());
+}
+
+bool IsProbeName(const std::string& name) {
+    const std::string_view extension = kTemporaryExtension;
+    return name.ends_with(extension) && IsWorkFolderName(name.substr(0, name.size() - extension.size()));
+}
+
 RunFolder RunFolderOf(FileOps& fs, const std::string& folder, const DirEntry& entry) {
-    if (!IsPlainFolder(entry) || !IsWorkFolderName(entry.name)) return RunFolder::kNotOurs;
-    std::string bytes;
-    const std::uint32_t read = fs.ReadMark(folder + entry.name + '\\' + kHoldName, bytes);
-    // A hold shares no writing: a live run's file cannot be read so. Nor can
-    // a file another program has open for writing, which is left alone too.
-    if (read == code::kSharingViolation) return RunFolder::kLive;
-    return read == 0 && bytes == kHoldMark ? RunFolder::kStopped : RunFolder::kNotOurs;
+    if (!IsOwnFolder(entry) || !IsWorkFolderName(entry.name)) return RunFolder::kNotOurs;
+    const std::string path = folder + entry.name + '\\';
+    // The hold file answers for nearly every folder; the others of the mark
+    // are looked for only without it.
+    RunFolder found = MarkOf(fs, path + kHoldName);
+    if (found != RunFolder::kNotOurs) return found;
+    std::vector<DirEntry> inside;
+    if (!fs.ListEntries(path + "*.*", inside)) return RunFolder::kNotOurs;
+    for (const DirEntry& file : inside) {
+        if (!IsFile(file) || !IsMarkName(file.name) || file.name == kHoldName) continue;
+        const RunFolder mark = MarkOf(fs, path + file.name);
+        if (mark == RunFolder::kLive) return mark;
+        if (mark == RunFolder::kStopped) found = mark;
+    }
+    return found;
 }
 
 WorkFolder::WorkFolder(FileOps& fs, std::string folder) : fs_(fs), folder_(std::move(folder)) {}
 
 WorkFolder::~WorkFolder() { Finish(); }
 
-// Some systems answer a removal that the file system refused as done (Wine
-// in a folder that takes additions only): only an entry no longer found is
-// gone.
-bool WorkFolder::Gone(const std::string& path) {
+// After a removal answered as done: an entry no longer found is gone, and
+// one whose name another program keeps taken (5) is going. One still found
+// may be Wine's answer to a refused removal (in a folder that takes
+// additions only).
+bool WorkFolder::Going(const std::string& path) {
     std::uint32_t attributes = 0;
-    return !fs_.Attributes(path, attributes);
+    const std::uint32_t found = fs_.LookUp(path, attributes);
+    return NoEntry(found) || found == code::kAccessDenied;
 }
 
-// A removal answered as done, of an entry still found for a moment after
-// (another program's handle on it closing, a busy system): looked for again
-// after the first waits of a moment's lock.
-bool WorkFolder::GoneAfterRemoval(const std::string& path) {
-    if (Gone(path)) return true;
+// An entry still found a moment after its removal (another program's handle
+// on it closing, a busy system) is looked for again after the first waits of
+// a moment's lock.
+bool WorkFolder::RemovalDone(const std::string& path) {
+    if (Going(path)) return true;
+    std::uint32_t waited = 0;
     for (const std::uint32_t wait : {kLockWaits[0], kLockWaits[1], kLockWaits[2]}) {
-        if (wait > waitsLeft_) return false;
+        if (wait > waitsLeft_) break;
         waitsLeft_ -= wait;
+        waited += wait;
         fs_.Wait(wait);
-        if (Gone(path)) return true;
+        if (Going(path)) {
+            waitsLeft_ += waited;
+            return true;
+        }
     }
+    waitedInVain_ = true;
     return false;
 }
 
-bool WorkFolder::Removed(const std::string& path) {
-    return WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(path); }) == 0 && GoneAfterRemoval(path);
+void WorkFolder::CopyEnded() {
+    if (!waitedInVain_) waitsLeft_ = std::min(kRunLockWaits, waitsLeft_ + kStepLockWaits);
+    waitedInVain_ = false;
 }
 
-// What a probe's removal of `path`, with its code `removed`, tells: whether
-// entries there can be removed. Another program's look into it (an indexer,
-// a scanner) can hold it past the waits, which tells nothing.
-bool WorkFolder::TakesRemoval(std::uint32_t removed, const std::string& path) {
-    return removed == code::kSharingViolation || (removed == 0 && GoneAfterRemoval(path));
+// Whether a leftover of the program's is gone after its removal gave
+// `removed`: also when another program removed it first.
+bool WorkFolder::LeftoverGone(std::uint32_t removed, const std::string& path) {
+    return NoEntry(removed) || (removed == 0 && RemovalDone(path));
+}
+
+// Whether a probe's file of the mark went by its own removal, which proves
+// that removals there are taken; anything else cannot tell.
+bool WorkFolder::ProbeRemoved(const std::string& path) {
+    return WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(path, kHoldMark); }) == 0 && RemovalDone(path);
 }
 
 bool WorkFolder::Remove(const std::string& temporary) {
-    const bool removed = Removed(temporary);
-    if (!removed) temporaryStays_ = true;
-    return removed;
+    return LeftoverGone(WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(temporary); }), temporary);
 }
 
-// The hold file last, so that a folder that keeps anything of the program's
-// keeps its mark too, and stays the program's.
-WorkFolder::Left WorkFolder::RemoveMarkAndFolder(const std::string& path) {
-    const std::string hold = path + '\\' + kHoldName;
-    if (!Removed(hold)) return Left::kMarked;
-    if (WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); }) == 0 && GoneAfterRemoval(path))
-        return Left::kNothing;
+// The folder once nothing of the program's is left in it but its marks.
+WorkFolder::State WorkFolder::RemoveEmptied(const std::string& path, const std::vector<DirEntry>& inside) {
+    const std::uint32_t removed = WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); });
+    if (LeftoverGone(removed, path)) return State::kNone;
     // An empty folder that refuses its removal (its folder takes additions
-    // only): marked again, so that the next run takes it rather than
-    // making another.
-    std::uint32_t code = 0;
-    return fs_.HoldFile(hold, kHoldMark, true, code) != nullptr ? Left::kMarkedEmpty : Left::kNotOurs;
+    // only), or one whose last file is still going: marked again under a
+    // name not taken, so that the next run takes it rather than making
+    // another.
+    if (!MarkAgain(fs_, path, inside)) return State::kNone;
+    return removed == code::kFolderNotEmpty ? State::kUnproven : State::kNoRemoval;
 }
 
-WorkFolder::Left WorkFolder::RemoveStopped(const std::string& path) {
+WorkFolder::State WorkFolder::RemoveRunsFolder(const std::string& path, State known) {
     std::vector<DirEntry> inside;
-    if (!fs_.ListEntries(path + "\\*.*", inside)) return Left::kMarked;
+    if (!fs_.ListEntries(path + "\\*.*", inside)) return State::kUnproven;
     bool stays = false;
     bool foreign = false;
+    std::vector<std::string> marks;
     for (const DirEntry& entry : inside) {
-        const bool file = (entry.attributes & attr::kDirectory) == 0;
-        if (entry.name == "." || entry.name == ".." || (file && entry.name == kHoldName)) continue;
-        if (file && IsTemporaryName(entry.name)) {
-            if (!Removed(path + '\\' + entry.name)) stays = true;
+        if (IsDots(entry.name)) continue;
+        const bool file = IsFile(entry);
+        if (file && IsMarkName(entry.name)) {
+            marks.push_back(path + '\\' + entry.name);
+        } else if (file && IsTemporaryName(entry.name)) {
+            if (!Remove(path + '\\' + entry.name)) stays = true;
         } else {
             foreign = true;
         }
     }
-    if (stays) return Left::kMarked;
-    // What a user put in it is theirs: the folder is left to them, without
-    // the program's mark.
-    if (foreign) return Removed(path + '\\' + kHoldName) ? Left::kNotOurs : Left::kMarked;
-    return RemoveMarkAndFolder(path);
-}
-
-// The hold file, made (or found) with its mark, is removed once before it is
-// held: so the run finds out before any copy whether the folder takes a
-// removal.
-bool WorkFolder::Take(const std::string& path, bool listedTakesRemoval) {
-    const std::string hold = path + '\\' + kHoldName;
-    std::uint32_t held = 0;
-    if (Gone(hold) && fs_.HoldFile(hold, kHoldMark, true, held) == nullptr) return false;
-    const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveFile(hold); });
-    removable_ = TakesRemoval(removed, hold) && listedTakesRemoval;
-    hold_ = fs_.HoldFile(hold, kHoldMark, Gone(hold), held);
-    if (hold_ == nullptr) return false;
-    path_ = path + '\\';
-    // A stopped run's temporaries that stay keep their numbers.
-    std::vector<DirEntry> inside;
-    if (fs_.ListEntries(path_ + "*.*", inside)) {
-        for (const DirEntry& entry : inside) {
-            if (IsTemporaryName(entry.name)) next_ = std::max(next_, NumberOf(entry.name));
+    if (stays) return State::kUnproven;
+    // Where the listed folder takes no removal, neither would the folder:
+    // it keeps its marks, for this run to take.
+    if (known == State::kNoRemoval) return known;
+    // The marks last, so that a folder that keeps anything of the program's
+    // keeps its mark too, and stays the program's.
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(marks[i], kHoldMark); });
+        // A file of a mark's name that holds anything else is not the
+        // program's.
+        if (removed == code::kInvalidData) {
+            foreign = true;
+        } else if (!LeftoverGone(removed, marks[i])) {
+            // The others stay as they are; where none of those left reads
+            // as the mark (one refused may be a name still being removed),
+            // the folder is marked again.
+            const bool marked = std::any_of(marks.begin() + static_cast<std::ptrdiff_t>(i), marks.end(),
+                                            [&](const std::string& left) {
+                                                return MarkOf(fs_, left) != RunFolder::kNotOurs;
+                                            });
+            if (!marked) MarkAgain(fs_, path, inside);
+            return State::kNoRemoval;
         }
     }
+    // What a user put in it is theirs: the folder is left to them, without
+    // the program's marks.
+    if (foreign) return State::kNone;
+    return RemoveEmptied(path, inside);
+}
+
+// Probes that a run left beside its folder (their removal refused, or the
+// run stopped): each removed only through the handle that reads its mark; a
+// file of such a name that holds anything else is no one's to remove. What
+// the listed folder then is known to take: no removal where one stays.
+WorkFolder::State WorkFolder::RemoveLeftProbes(const std::vector<DirEntry>& entries) {
+    State known = State::kUnproven;
+    for (const DirEntry& entry : entries) {
+        if (!IsFile(entry) || !IsProbeName(entry.name)) continue;
+        const std::string probe = folder_ + entry.name;
+        const std::uint32_t removed = WaitingOut(kLockedRename, [&] { return fs_.RemoveMarked(probe, kHoldMark); });
+        if (removed != code::kInvalidData && !LeftoverGone(removed, probe)) known = State::kNoRemoval;
+    }
+    return known;
+}
+
+// A file of the mark inside the run's folder, of a name not taken, and then
+// one beside it in the listed folder, each made and removed: where either
+// removal is refused, or cannot be told, every copy goes in place. The one
+// beside also shows the rights a new file of the listed folder gets.
+void WorkFolder::ProbeRemovals() {
+    bool otherRights = false;
+    if (!ProbeInside() || !ProbeBeside(otherRights)) {
+        state_ = State::kNoRemoval;
+        return;
+    }
+    state_ = otherRights ? State::kNewTargetsHere : State::kTemporaries;
+}
+
+// One that stays keeps its mark, and the folder stays the program's.
+bool WorkFolder::ProbeInside() {
+    std::string name;
+    std::unique_ptr<FileHold> probe = NewMark(fs_, path_, usedInside_, name);
+    if (probe == nullptr) return false;
+    probe.reset();
+    return ProbeRemoved(path_ + name);
+}
+
+// Named as the run's folder (or as another number's) with the temporaries'
+// extension; one that stays carries the mark, and the next run removes it.
+bool WorkFolder::ProbeBeside(bool& otherRights) {
+    const std::string own = path_.substr(folder_.size(), path_.size() - folder_.size() - 1);
+    for (int number = 0; number <= kNameAttempts; ++number) {
+        const std::string name = (number == 0 ? own : kWorkFolderName + std::to_string(number)) + kTemporaryExtension;
+        if (Used(fs_, usedBeside_, name)) continue;
+        usedBeside_.push_back(name);
+        const std::string probe = folder_ + name;
+        std::unique_ptr<FileHold> hold;
+        const std::uint32_t made = WaitingOut(kLockedName, [&] {
+            std::uint32_t code = 0;
+            hold = fs_.HoldFile(probe, kHoldMark, true, code);
+            return code;
+        });
+        if (hold == nullptr) {
+            std::uint32_t attributes = 0;
+            // A name taken, or still being removed: the next one. A free
+            // name refused: no file can be made here.
+            if (NameTaken(made) || !NoEntry(fs_.LookUp(probe, attributes))) continue;
+            return false;
+        }
+        FileIdentity identity;
+        const bool known = fs_.Identify(probe, identity);
+        hold.reset();
+        otherRights = known && newFileSecurity_ && identity.security != *newFileSecurity_;
+        return ProbeRemoved(probe);
+    }
+    return false;
+}
+
+// Holds the folder at `path` with its file of the mark `mark`, held now,
+// and probes it unless `known` says what it takes.
+void WorkFolder::Settle(const std::string& path, const std::string& mark, State known) {
+    path_ = path + '\\';
+    // A stopped run's temporaries that stay keep their numbers.
+    for (const std::string& name : usedInside_) {
+        if (IsTemporaryName(name)) lastNumber_ = std::max(lastNumber_, NumberOf(name));
+    }
     FileIdentity identity;
-    if (fs_.Identify(hold, identity)) newFileSecurity_ = identity.security;
-    if (removable_) CompareListedRights(path);
+    if (fs_.Identify(path_ + mark, identity)) newFileSecurity_ = identity.security;
+    state_ = known;
+    if (state_ == State::kUnproven) ProbeRemovals();
+}
+
+// A stopped run's folder that stays, held by a file of its mark: one it
+// holds, else a new one of a name not taken.
+bool WorkFolder::TakeOver(const std::string& path, State known) {
+    std::vector<DirEntry> inside;
+    usedInside_.clear();
+    if (fs_.ListEntries(path + "\\*.*", inside)) {
+        for (const DirEntry& entry : inside) usedInside_.push_back(entry.name);
+    }
+    for (const DirEntry& entry : inside) {
+        if (!IsFile(entry) || !IsMarkName(entry.name)) continue;
+        std::uint32_t code = 0;
+        hold_ = fs_.HoldFile(path + '\\' + entry.name, kHoldMark, false, code);
+        if (hold_ != nullptr) {
+            Settle(path, entry.name, known);
+            return true;
+        }
+    }
+    std::string name;
+    hold_ = NewMark(fs_, path + '\\', usedInside_, name);
+    if (hold_ == nullptr) return false;
+    Settle(path, name, known);
     return true;
 }
 
-// A file of the run's folder's name and the temporaries' extension, made
-// beside it in the listed folder, looked at and removed. Where it cannot be
-// made (a user's file of that name), nothing is known and the temporaries
-// serve.
-void WorkFolder::CompareListedRights(const std::string& path) {
-    const std::string probe = path + kTemporaryExtension;
-    std::uint32_t made = 0;
-    std::unique_ptr<FileHold> hold = fs_.HoldFile(probe, kHoldMark, true, made);
-    if (hold == nullptr) return;
-    FileIdentity identity;
-    const bool known = fs_.Identify(probe, identity);
-    hold.reset();
-    Removed(probe);
-    newTargetsInPlace_ = known && newFileSecurity_ && identity.security != *newFileSecurity_;
-}
-
-// A new folder of that name, made, removed and made again: so the run finds
-// out whether the listed folder takes a removal. One that stays is taken as
-// it is. False when the name is taken (by another run meanwhile too).
-bool WorkFolder::MakeNew(const std::string& path, bool& listedTakesRemoval) {
-    constexpr std::uint32_t kBits = attr::kHidden | attr::kNotContentIndexed;
-    if (fs_.MakeFolder(path, kBits) != 0) return false;
-    const std::uint32_t removed = WaitingOut(kLockedFolder, [&] { return fs_.RemoveFolder(path); });
-    listedTakesRemoval = TakesRemoval(removed, path);
-    // Made again where it went; one that stays is taken as it is.
-    return !Gone(path) || fs_.MakeFolder(path, kBits) == 0;
-}
-
-bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
-    std::vector<std::pair<std::string, bool>> kept;
-    for (const DirEntry& entry : entries) {
-        if (RunFolderOf(fs_, folder_, entry) != RunFolder::kStopped) continue;
-        const std::string path = folder_ + entry.name;
-        const Left left = RemoveStopped(path);
-        if (left == Left::kMarked || left == Left::kMarkedEmpty) kept.emplace_back(path, left == Left::kMarked);
-    }
-    // A stopped run's folder that stays is taken, so that a folder that
-    // takes no removal gets no new one at every run.
-    for (const auto& [path, listedTakesRemoval] : kept) {
-        if (Take(path, listedTakesRemoval)) return true;
-    }
-    for (int number = 1; number <= kNameAttempts; ++number) {
-        const std::string path = folder_ + kWorkFolderName + std::to_string(number);
-        bool listedTakesRemoval = true;
-        if (!MakeNew(path, listedTakesRemoval)) {
-            std::uint32_t attributes = 0;
-            // Taken by an entry of that name: the next number; else no
-            // folder can be made here.
-            if (fs_.Attributes(path, attributes)) continue;
-            return false;
-        }
-        if (Take(path, listedTakesRemoval)) return true;
+// A new folder, marked at once, so that nothing of the program's ever
+// stands unmarked; probed only then, unless `known` tells already.
+bool WorkFolder::MakeMarked(const std::string& path, State known) {
+    usedInside_.clear();
+    std::string name;
+    hold_ = NewMark(fs_, path + '\\', usedInside_, name);
+    if (hold_ == nullptr) {
         // A folder that takes no file: no other will. Nothing of the
         // program's is in it, so it is removed.
         fs_.RemoveFolder(path);
         return false;
     }
+    Settle(path, name, known);
+    return true;
+}
+
+bool WorkFolder::Make(const std::vector<DirEntry>& entries) {
+    state_ = State::kNone;
+    for (const DirEntry& entry : entries) usedBeside_.push_back(entry.name);
+    const State listed = RemoveLeftProbes(entries);
+    struct Stopped {
+        std::string path;
+        State known;
+    };
+    std::vector<Stopped> stopped;
+    for (const DirEntry& entry : entries) {
+        if (RunFolderOf(fs_, folder_, entry) != RunFolder::kStopped) continue;
+        const std::string path = folder_ + entry.name;
+        const State left = RemoveRunsFolder(path, listed);
+        if (left != State::kNone) stopped.push_back(Stopped{path, left});
+    }
+    // A stopped run's folder that stays is taken, so that a folder that
+    // takes no removal gets no new one at every run.
+    for (const Stopped& folder : stopped) {
+        if (TakeOver(folder.path, folder.known)) return true;
+    }
+    for (int number = 1; number <= kNameAttempts; ++number) {
+        const std::string path = folder_ + kWorkFolderName + std::to_string(number);
+        const std::uint32_t made = WaitingOut(kLockedName, [&] { return fs_.MakeFolder(path, kFolderBits); });
+        if (made == 0) return MakeMarked(path, listed);
+        std::uint32_t attributes = 0;
+        // Taken by an entry of that name, or by one still being removed: the
+        // next number. A free name refused: no folder can be made here.
+        if (NameTaken(made) || !NoEntry(fs_.LookUp(path, attributes))) continue;
+        return false;
+    }
     return false;
 }
 
-std::string WorkFolder::NextTemporary() { return path_ + std::to_string(++next_) + kTemporaryExtension; }
+std::string WorkFolder::NextTemporary() { return path_ + std::to_string(++lastNumber_) + kTemporaryExtension; }
 
 bool WorkFolder::Finish() {
-    if (path_.empty()) return true;
+    const State was = state_;
+    // Nothing held: none made, or finished already.
+    if (was != State::kNoRemoval && !TakesRemoval()) return true;
+    state_ = State::kFinished;
     hold_.reset();
-    const std::string folder = path_.substr(0, path_.size() - 1);
-    path_.clear();
-    if (!removable_ || temporaryStays_) return false;
-    return RemoveMarkAndFolder(folder) == Left::kNothing;
+    // Where removals are refused the folder stays as it is, marked, for the
+    // next run to take.
+    if (was == State::kNoRemoval) return false;
+    return RemoveRunsFolder(path_.substr(0, path_.size() - 1), State::kUnproven) == State::kNone;
 }

@@ -8,7 +8,7 @@ quorvane_packages=(
   cmake g++ googletest
   g++-mingw-w64-x86-64-posix
   wine wine64
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox
   fonts-liberation fonts-wqy-microhei fonts-crosextra-carlito
   icoutils osslsigncode openssl python3
   clang libclang-rt-14-dev clang-format

@@ -5,8 +5,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The fuzz part's inputs past the kept ones: the same every time, so that
+# the same tree always runs the same inputs (about 20 s here).
+fuzz_runs=30000
+fuzz_seed=1
+
 usage() {
-  cat <<'EOF'
+  cat <<EOF
 usage: scripts/test.sh [--only PART[,PART...]]... [--help]
 
 Without --only it runs every part below, in this order; with --only, the
@@ -15,8 +20,11 @@ parts named (--only may be repeated).
   format    every C++ file is formatted as .clang-format says
             (clang-format --dry-run --Werror); names each one that is not
   native    the native build of the copy logic and its unit tests
-  fuzz      the fuzz target: every input kept in fuzz/corpus/, then a 60 s
-            random run
+  fuzz      the fuzz target: every input kept in fuzz/corpus/, one at a
+            time (each one that breaks it named), then the same $fuzz_runs
+            inputs drawn from seed $fuzz_seed every time (scripts/fuzz.sh
+            --runs $fuzz_runs --seed $fuzz_seed; scripts/fuzz.sh alone runs
+            random inputs)
   release   two release builds in different folders give the same
             Quorvane.exe and the same zip; a version without its own
             changelog section is refused; a signed release verifies
@@ -118,15 +126,18 @@ native_tests() {
   ctest --test-dir "$build/native" --output-on-failure -j "$jobs"
 }
 
-# The kept inputs and a short bounded run of the listing and copy-run fuzz
-# target.
+# The listing and copy-run fuzz target: the kept inputs, then a fixed
+# number of inputs from a fixed seed.
 fuzz_run() {
-  QUORVANE_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" --time 60 >"$build/fuzz.log" 2>&1 || {
-    tail -n 60 "$build/fuzz.log"
-    echo "test: the fuzz target failed; its whole output is in $build/fuzz.log" >&2
-    return 1
-  }
-  grep -h '^fuzz: every kept input passes' "$build/fuzz.log"
+  local log="$build/fuzz.log" ok=0
+  mkdir -p "$build"
+  QUORVANE_FUZZ_DIR="$build/fuzz" "$root/scripts/fuzz.sh" --runs "$fuzz_runs" --seed "$fuzz_seed" >"$log" 2>&1 || ok=1
+  # What each step said, and each invariant broken; the end of the output
+  # when it got no further than the build.
+  grep -a -E '^fuzz: |invariant broken|ERROR: (AddressSanitizer|UndefinedBehaviorSanitizer|libFuzzer)' "$log" ||
+    tail -n 40 "$log"
+  [ "$ok" = 0 ] || echo "test: the fuzz target failed; its whole output is in $log" >&2
+  return "$ok"
 }
 
 # zip_check ZIP EXE: the release zip holds EXE's very bytes, LICENSE and
@@ -230,7 +241,10 @@ release_signed() {
 
 [ -z "${want[format]:-}" ] || { echo "== C++ formatting"; check format format_check; }
 [ -z "${want[native]:-}" ] || { echo "== native build and tests"; check native native_tests; }
-[ -z "${want[fuzz]:-}" ] || { echo "== fuzz target (kept inputs, then 60 s)"; check fuzz fuzz_run; }
+[ -z "${want[fuzz]:-}" ] || {
+  echo "== fuzz target (kept inputs, then $fuzz_runs inputs from seed $fuzz_seed)"
+  check fuzz fuzz_run
+}
 if [ -n "${want[release]:-}" ]; then
   echo "== release build twice, in different folders"
   check "release (the same bytes twice)" release_twice

@@ -277,6 +277,17 @@ void TApplication::HandleException() {
     }
 }
 
+HWND TApplication::BoxOwner(HWND active) const {
+    // A window manager stacks a window above the one it belongs to, but
+    // raises whichever of two windows of one owner is clicked: owned by the
+    // hidden window like the forms, the box would go behind a clicked form.
+    // So it belongs to the window in front of which it must stay; with no
+    // form on the screen (the program minimised), to the hidden window.
+    if (active && active != handle_ && IsWindowVisible(active)) return active;
+    if (mainForm_ && !minimized_ && IsWindowVisible(mainForm_->Handle())) return mainForm_->Handle();
+    return handle_;
+}
+
 void TApplication::ShowException(const Exception& error) {
     const std::wstring text = rtl::WideFromAnsi(WithClosingPeriod(error.Message()));
     // Modal for the whole program: exactly the windows enabled now are
@@ -284,9 +295,10 @@ void TApplication::ShowException(const Exception& error) {
     std::vector<HWND> enabled;
     EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&enabled));
     HWND active = GetActiveWindow();
+    HWND owner = BoxOwner(active);
     {
-        const BoxModality modal(handle_, std::move(enabled));
-        ShowBox(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+        const BoxModality modal(owner, std::move(enabled));
+        ShowBox(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
     }
     if (active && IsWindow(active)) SetActiveWindow(active);
 }

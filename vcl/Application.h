@@ -83,6 +83,8 @@ public:
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
+    // The window that owns the error box, given the window active before it.
+    HWND BoxOwner(HWND active) const;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Attach(HWND hwnd) override { handle_ = hwnd; }
 

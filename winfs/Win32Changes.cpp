@@ -225,3 +225,13 @@ std::uint32_t Win32FileOps::RemoveFile(const std::string& path) {
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
     return DeleteFileW(wide.c_str()) ? 0 : LastFailure();
 }
+
+std::uint32_t Win32FileOps::RemovalRight(const std::string& path) {
+    std::wstring wide;
+    if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
+    const HANDLE file = CreateFileW(wide.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastFailure();
+    CloseHandle(file);
+    return 0;
+}

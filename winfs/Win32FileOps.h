@@ -45,10 +45,14 @@ public:
     std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
     std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
+    std::uint32_t RemovalRight(const std::string& path) override;
     CodePage LeadBytes() override;
 
     // LOCALE_USER_DEFAULT.
     static constexpr std::uint32_t kUserLocale = 0x0400;
+    // Win32Removals.cpp.
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override;
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override;
 
 private:
     // A path for a W function that names a file or folder.

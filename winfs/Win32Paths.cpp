@@ -40,7 +40,7 @@ bool Win32FileOps::EnterFolder(const std::string& path) { return SetCurrentDirec
 
 bool Win32FileOps::WidePath(const std::string& path, std::wstring& wide) {
     if (!ExactWide(path, wide)) return false;
-    paths_.Reach(wide);
+    paths_.UseLinuxFormWhereItReaches(wide);
     return true;
 }
 

@@ -24,7 +24,7 @@ constexpr std::size_t kLongestName = 255;
 // no text; the private-use characters are where Wine may put characters
 // that no Windows name holds; a '~' may make it a short name of another
 // entry, which only the ordinary look-up finds.
-bool IsPlainName(const std::wstring& name) {
+bool KeepsItsLinuxBytes(const std::wstring& name) {
     if (name.empty() || name.size() > kLongestName || name == L"." || name == L"..") return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];
@@ -148,7 +148,7 @@ void WinePaths::MadeFolder(const std::string& path) {
     std::wstring name;
     if (!on_ || !rtl::WideFromAnsi(path, wide)) return;
     const auto parent = FolderOf(wide, name);
-    if (parent == folders_.end() || !IsPlainName(name)) return;
+    if (parent == folders_.end() || !KeepsItsLinuxBytes(name)) return;
     folders_[wide + L'\\'] = Folder{parent->second.linuxForm + name + L'\\', {}};
 }
 
@@ -157,12 +157,12 @@ void WinePaths::RemovedFolder(const std::string& path) {
     if (on_ && rtl::WideFromAnsi(path, wide)) folders_.erase(wide + L'\\');
 }
 
-void WinePaths::Reach(std::wstring& path) {
+void WinePaths::UseLinuxFormWhereItReaches(std::wstring& path) {
     if (folders_.empty()) return;
     std::wstring name;
     std::wstring upper;
     const auto folder = FolderOf(path, name);
-    if (folder == folders_.end() || !IsPlainName(name) || !UpperCaseName(name, upper)) return;
+    if (folder == folders_.end() || !KeepsItsLinuxBytes(name) || !UpperCaseName(name, upper)) return;
     const auto at = folder->second.byClass.find(upper);
     if (at != folder->second.byClass.end() && at->second != name) return;
     path = folder->second.linuxForm + name;

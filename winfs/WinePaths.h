@@ -51,7 +51,7 @@ public:
 
     // `path` in the Linux form where that reaches what the ordinary form
     // would; otherwise as it stands.
-    void Reach(std::wstring& path);
+    void UseLinuxFormWhereItReaches(std::wstring& path);
 
 private:
     struct Folder {

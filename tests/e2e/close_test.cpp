@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "program_test.h"
+#include "ExpectedTexts.h"
 #include "TempTree.h"
 
 namespace e2e {
@@ -40,7 +41,7 @@ protected:
             program->SetText(program->Control(IDC_TXTCARPETA), tree_.Root());
             program->SetText(program->Control(IDC_TXTNOMBREFICHERO), "acta.pdf");
             ASSERT_TRUE(program->RunCopy());
-            ASSERT_EQ("Copia finalizada", program->PanelText(1));
+            ASSERT_EQ(expected::kFinished, program->PanelText(1));
             break;
         case LogHolds::TypedText: program->SetText(log, "notas sin guardar\r\nsegunda l\xEDnea"); break;
         }

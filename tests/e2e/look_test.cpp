@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectedTexts.h"
 #include "TempTree.h"
 #include "program_test.h"
 #include "screen_pixels.h"
@@ -44,7 +45,7 @@ protected:
         MakeTree();
         QuorvaneProcess* program = LaunchAndRun(tree_.Root(), "acta.pdf");
         if (!program) return nullptr;
-        EXPECT_EQ("Copia finalizada", program->PanelText(1));
+        EXPECT_EQ(expected::kFinished, program->PanelText(1));
         return program;
     }
 

@@ -5,8 +5,7 @@
 
 #include "program_test.h"
 #include "TempTree.h"
-#include "RunTexts.h"
-#include "Win32FileOps.h"
+#include "ExpectedTexts.h"
 
 namespace e2e {
 namespace {
@@ -35,8 +34,8 @@ protected:
         const std::string f = tree_.Root();
         return "Copiado: " + f + "\\2023\\acta.pdf -> " + f + "\\2023.pdf\r\n" + "Copiado: " + f +
                "\\2024\\acta.pdf -> " + f + "\\2024.pdf\r\n" + "Error: " + f + "\\alfa\\acta.pdf -> " + f +
-               "\\alfa.pdf<--> " + runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)) + "\r\n" +
-               "Copiado: " + f + "\\Beta\\acta.pdf -> " + f + "\\Beta.pdf\r\n";
+               "\\alfa.pdf<--> " + expected::kFileNotFound + "\r\n" + "Copiado: " + f + "\\Beta\\acta.pdf -> " + f +
+               "\\Beta.pdf\r\n";
     }
 
     TempTree tree_;
@@ -79,7 +78,7 @@ TEST_F(CopyRun, CopiesEverySubfolderAndReportsIt) {
 
         EXPECT_EQ(ExpectedLog(), program->Text(log));
         EXPECT_EQ("OK: 3 | E: 1", program->PanelText(0));
-        EXPECT_EQ("Copia finalizada", program->PanelText(1));
+        EXPECT_EQ(expected::kFinished, program->PanelText(1));
         EXPECT_EQ(0, program->ProgressLow());
         EXPECT_EQ(3, program->ProgressHigh());
         EXPECT_EQ(3, program->ProgressPosition());

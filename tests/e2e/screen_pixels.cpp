@@ -1,5 +1,7 @@
 #include "screen_pixels.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -118,21 +120,25 @@ std::vector<std::uint32_t> SettledScreen(const QuorvaneProcess& program, const R
         MapWindowPoints(info.hwndCaret, HWND_DESKTOP, reinterpret_cast<POINT*>(&caret), 2);
         InflateRect(&caret, 2, 2);
     }
+    // Each reading once the program has handled every message, its paints
+    // too; the next try of the wait comes a moment later.
     Pixels last;
     Pixels now;
-    WaitUntil(kStepTimeoutMs, [&] {
-        program.WaitIdle(kStepTimeoutMs);
-        Sleep(150);
+    bool idle = true;
+    const bool settled = WaitUntil(kStepTimeoutMs, [&] {
+        idle = program.WaitIdle(kStepTimeoutMs) && idle;
         now = ReadScreen(area);
         const int w = area.right - area.left;
         for (std::size_t i = 0; i < now.size(); ++i) {
             const POINT p{area.left + static_cast<LONG>(i % w), area.top + static_cast<LONG>(i / w)};
             if (PtInRect(&caret, p)) now[i] = 0;
         }
-        const bool same = now == last;
+        const bool same = !now.empty() && now == last;
         last = now;
         return same;
     });
+    EXPECT_TRUE(idle) << "the program did not go idle";
+    EXPECT_TRUE(settled) << "no two readings of the screen agreed within " << kStepTimeoutMs << " ms";
     return now;
 }
 

@@ -26,9 +26,10 @@ std::vector<std::uint32_t> ReadScreen(const RECT& area);
 // it must be there. Transparent and blended pixels are not compared.
 bool ScreenShowsIcon(HICON icon, int w, int h, const RECT& area);
 
-// What the screen shows in `area` once `program` has drawn: two readings
-// 150 ms apart that agree. The caret blinks: its rectangle, a little
-// widened, reads as 0 in both.
+// What the screen shows in `area` once `program` has drawn: two successive
+// readings, each taken once the program is idle, that agree; a failure is
+// recorded when none agree in time. The caret blinks: its rectangle, a
+// little widened, reads as 0 in both.
 std::vector<std::uint32_t> SettledScreen(const QuorvaneProcess& program, const RECT& area);
 
 }  // namespace e2e

@@ -236,6 +236,9 @@ TEST_F(StartUp, MinimisingTheWindowMinimisesTheApplication) {
     ASSERT_TRUE(program->WaitIdle(kStepTimeoutMs));
     EXPECT_FALSE(IsWindowVisible(main) && !IsIconic(main));
     EXPECT_EQ(entry, TaskbarEntry(*program));
+    // So that the wait for its activation below sees the restore do it.
+    EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return GuiThreadInfo(*program).hwndActive != main; }))
+        << "the main window is still active once minimised";
 
     ASSERT_TRUE(PostMessageA(entry, WM_SYSCOMMAND, SC_RESTORE, 0));
     EXPECT_TRUE(WaitUntil(kStepTimeoutMs, [&] { return IsWindowVisible(main) && !IsIconic(main) && !IsIconic(entry); }))

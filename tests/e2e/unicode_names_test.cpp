@@ -5,6 +5,7 @@
 
 #include "program_test.h"
 
+#include "ExpectedTexts.h"
 #include "TempTree.h"
 
 namespace e2e {
@@ -58,12 +59,12 @@ TEST_F(UnicodeNames, ATypedFolderOfOtherScriptsIsListedCopiedAndLoggedExactly) {
     const auto copied = [&](const std::wstring& name) {
         return L"Copiado: " + f + L"\\" + name + L"\\acta.pdf -> " + f + L"\\" + name + L".pdf\r\n";
     };
-    const std::wstring expected = L"Error: " + f + L"\\a\\acta.pdf -> " + f + L"\\a.pdf<--> File not found\r\n" +
-                                  copied(subfolders[0]) + copied(subfolders[2]) + copied(subfolders[1]);
-    EXPECT_TRUE(program->WideText(program->Control(IDC_TXTRESULTADO)) == expected)
+    const std::wstring lines = L"Error: " + f + L"\\a\\acta.pdf -> " + f + L"\\a.pdf<--> File not found\r\n" +
+                               copied(subfolders[0]) + copied(subfolders[2]) + copied(subfolders[1]);
+    EXPECT_TRUE(program->WideText(program->Control(IDC_TXTRESULTADO)) == lines)
         << "the log differs from the expected lines";
     EXPECT_TRUE(program->WidePanelText(0) == L"OK: 3 | E: 1");
-    EXPECT_TRUE(program->WidePanelText(1) == L"Copia finalizada");
+    EXPECT_EQ(program->PanelText(1), expected::kFinished);
     EXPECT_TRUE(program->WideText(program->Control(IDC_TXTCARPETA)) == f) << "the field keeps the typed text";
     // Each copy in its own folder; the file a best-fit a\\b would reach stays.
     for (const std::wstring& name : subfolders) EXPECT_EQ("own", ReadFile(f + L"\\" + name + L".pdf"));

@@ -1,6 +1,19 @@
 #include "RunHelpers.h"
 
+#include <algorithm>
 #include <map>
+
+void ExpectFinishedRun(const RecordingWindow& window, const std::vector<std::string>& lines, const Snapshot& before,
+                       const Snapshot& after, const std::map<std::string, std::string>& written) {
+    EXPECT_EQ(window.log, lines);
+    const auto copied = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind(expected::kCopiedPrefix, 0) == 0;
+    });
+    const int failed = static_cast<int>(lines.size()) - static_cast<int>(copied);
+    EXPECT_EQ(window.panels[0], expected::Counts(static_cast<int>(copied), failed));
+    EXPECT_EQ(window.panels[1], expected::kFinished);
+    ExpectOnlyWritten(before, after, written);
+}
 
 void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row, CopyObserver* recorder) {
     SCOPED_TRACE(row.what);
@@ -13,23 +26,18 @@ void CheckNameCase(TempTree& tree, FileOps& fs, const NameCase& row, CopyObserve
     RecordingWindow window(row.trailingBackslash ? l + "\\" : l, row.fileName);
     RunCopy(window, fs, recorder);
 
-    std::vector<std::string> expected;
+    std::vector<std::string> lines;
     std::map<std::string, std::string> written;
-    int failed = 0;
     for (const Expect& line : row.lines) {
         const std::string source = l + "\\" + line.name + "\\" + row.fileName;
         const std::string target = l + "\\" + line.target;
         if (line.error) {
-            expected.push_back(ErrorLine(source, target, line.error));
-            ++failed;
+            lines.push_back(expected::ErrorLine(source, target, line.error));
             continue;
         }
-        expected.push_back(CopiedLine(source, target));
+        lines.push_back(expected::CopiedLine(source, target));
         const std::string from = line.readFrom.empty() ? line.name + "\\" + row.fileName : line.readFrom;
         written[row.folder + "\\" + (line.written.empty() ? line.target : line.written)] = Contents(row.folder + from);
     }
-    EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    ExpectOnlyWritten(before, tree.Take(), written);
+    ExpectFinishedRun(window, lines, before, tree.Take(), written);
 }

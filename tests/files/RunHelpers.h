@@ -2,28 +2,21 @@
 // is expected to write.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "FilesTest.h"
 #include "RecordingWindow.h"
 #include "CopyRun.h"
-#include "RunTexts.h"
+#include "ExpectedTexts.h"
 
-// The log lines and the counts as the run writes them (RunTexts.h).
-inline std::string CopiedLine(const std::string& source, const std::string& target) {
-    std::string line;
-    runtext::CopiedLine(line, source, target);
-    return line;
-}
-
-inline std::string ErrorLine(const std::string& source, const std::string& target, const std::string& text) {
-    std::string line;
-    runtext::ErrorLine(line, source, target, text);
-    return line;
-}
-
-inline std::string CountsText(int copied, int failed) { return runtext::Counts(copied, failed); }
+// Checks what a run that went through shows and writes: the log `lines` in
+// order, the counts of its copies and failures, status panel 1 at its end,
+// and a tree that is `before` but for the files `written` (below the root,
+// with their bytes).
+void ExpectFinishedRun(const RecordingWindow& window, const std::vector<std::string>& lines, const Snapshot& before,
+                       const Snapshot& after, const std::map<std::string, std::string>& written);
 
 class CopyRunFilesTest : public FilesTest {
 protected:

@@ -113,27 +113,21 @@ std::vector<std::string> CheckUnicodeTree(TempTree& tree, Win32FileOps& fs) {
     RecordingWindow window(l, "acta.pdf");
     RunCopy(window, fs);
 
-    std::vector<std::string> expected;
+    std::vector<std::string> lines;
     std::map<std::string, std::string> written;
-    int failed = 0;
     for (const std::wstring& name : enumerated) {
         const std::string ansi = Exact(name);
         const std::string source = l + "\\" + ansi + "\\acta.pdf";
         const std::string target = l + "\\" + ansi + ".pdf";
         if (ansi.find_first_of("\\/:*?") != std::string::npos) {
-            expected.push_back(ErrorLine(source, target, "Invalid name"));
-            ++failed;
+            lines.push_back(expected::ErrorLine(source, target, expected::kInvalidName));
         } else if (name == L"a" || name == L"c") {
-            expected.push_back(ErrorLine(source, target, "File not found"));
-            ++failed;
+            lines.push_back(expected::ErrorLine(source, target, expected::kFileNotFound));
         } else {
-            expected.push_back(CopiedLine(source, target));
+            lines.push_back(expected::CopiedLine(source, target));
             written["u\\" + ansi + ".pdf"] = contents[name];
         }
     }
-    EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    ExpectOnlyWritten(before, tree.Take(), written);
+    ExpectFinishedRun(window, lines, before, tree.Take(), written);
     return window.log;
 }

@@ -13,7 +13,6 @@
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
 #include "Win32ContractTree.h"
-#include "RunTexts.h"
 #include "Paths.h"
 #include "Exceptions.h"
 
@@ -27,6 +26,9 @@ INSTANTIATE_TEST_SUITE_P(Win32, CopyRunTable, ::testing::Values(&MakeWin32Contra
 
 // A failure in one subfolder ("a") is logged with the system's text and the
 // run goes on with the next ("b"); what a failed copy met stays as it was.
+// The targets that the table of the copy's ways holds on real files (hidden,
+// system, read-only, held without shared writing, a hidden folder) are
+// there, with every check of their own.
 struct TargetCase {
     const char* what;
     // Prepares the case in folder `d` (relative to the tree).
@@ -37,37 +39,7 @@ struct TargetCase {
     // The target folder a.pdf is a subfolder too: listed between a and b,
     // with no acta.pdf in it.
     bool targetListed = false;
-    // The result is what the program's copy always gave (CopyFileA, tried on
-    // a file alike beside the tree) rather than `error`.
-    bool asTheSystemCopies = false;
 };
-
-// What CopyFileA, the call the program made for every copy, does with a
-// target prepared as `prepare` makes "a.pdf": its text (null for a copy),
-// and the target's bytes and attributes afterwards.
-struct SystemCopy {
-    std::string error;
-    bool copied = false;
-    std::string bytes;
-    DWORD attributes = 0;
-};
-
-SystemCopy TrySystemCopy(TempTree& tree, Win32FileOps& fs, const TargetCase& row, const std::string& d) {
-    const std::string p = d + "_sonda";
-    tree.Folder(p);
-    tree.Folder(p + "\\a");
-    tree.File(p + "\\a\\acta.pdf", Contents(d + "a"));
-    row.prepare(tree, p);
-    SystemCopy result;
-    const std::string target = tree.Path(p + "\\a.pdf");
-    result.copied = CopyFileA(tree.Path(p + "\\a\\acta.pdf").c_str(), target.c_str(), FALSE) != FALSE;
-    if (!result.copied) result.error = runtext::TrimErrorText(fs.ErrorText(GetLastError()));
-    result.bytes = tree.Read(p + "\\a.pdf").value_or("<none>");
-    result.attributes = GetFileAttributesA(target.c_str());
-    tree.SetAttributes(p + "\\a.pdf", FILE_ATTRIBUTE_NORMAL);
-    tree.Remove(p);
-    return result;
-}
 
 HANDLE HoldOpen(const std::string& path, DWORD access, DWORD share) {
     HANDLE handle = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -77,8 +49,6 @@ HANDLE HoldOpen(const std::string& path, DWORD access, DWORD share) {
 
 void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, const std::string& d) {
     SCOPED_TRACE(row.what);
-    const SystemCopy system = row.asTheSystemCopies ? TrySystemCopy(tree, fs, row, d) : SystemCopy{};
-    const char* error = row.asTheSystemCopies ? (system.copied ? nullptr : system.error.c_str()) : row.error;
     tree.Folder(d);
     tree.Folder(d + "\\a");
     tree.Folder(d + "\\b");
@@ -97,22 +67,14 @@ void CheckTargetCase(TempTree& tree, Win32FileOps& fs, const TargetCase& row, co
     if (held != nullptr) CloseHandle(held);
 
     const std::string as = tree.Path(d + "\\a\\acta.pdf");
-    Lines expected = {error ? ErrorLine(as, at, error) : CopiedLine(as, at)};
-    if (row.targetListed) expected.push_back(ErrorLine(at + "\\acta.pdf", at + ".pdf", "File not found"));
-    expected.push_back(CopiedLine(tree.Path(d + "\\b\\acta.pdf"), tree.Path(d + "\\b.pdf")));
-    EXPECT_EQ(window.log, expected);
-    const int failed = (error ? 1 : 0) + (row.targetListed ? 1 : 0);
-    EXPECT_EQ(window.panels[0], CountsText(static_cast<int>(expected.size()) - failed, failed));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
+    Lines lines = {row.error ? expected::ErrorLine(as, at, row.error) : expected::CopiedLine(as, at)};
+    if (row.targetListed) lines.push_back(expected::ErrorLine(at + "\\acta.pdf", at + ".pdf", expected::kFileNotFound));
+    lines.push_back(expected::CopiedLine(tree.Path(d + "\\b\\acta.pdf"), tree.Path(d + "\\b.pdf")));
     std::map<std::string, std::string> written = {{d + "\\b.pdf", b}};
-    if (!error) written[d + "\\a.pdf"] = a;
-    ExpectOnlyWritten(before, tree.Take(), written);
-    // A target that a failed copy met keeps its attributes too; one the
-    // system's copy replaced has the attributes that copy gives it.
-    if (row.asTheSystemCopies) {
-        EXPECT_EQ(GetFileAttributesA(at.c_str()), system.attributes);
-        EXPECT_EQ(tree.Read(d + "\\a.pdf"), system.copied ? a : system.bytes);
-    } else if (error) {
+    if (!row.error) written[d + "\\a.pdf"] = a;
+    ExpectFinishedRun(window, lines, before, tree.Take(), written);
+    // A target that a failed copy met keeps its attributes too.
+    if (row.error) {
         EXPECT_EQ(GetFileAttributesA(at.c_str()), attributes);
     }
 }
@@ -130,11 +92,6 @@ TEST_F(CopyRunTest, TargetsThatExistAreInUseOrAreFolders) {
              t.File(d + "\\a\\acta.pdf.bak", "otra");
          },
          nullptr, "File not found"},
-        {"a target held open without shared writing", oldTarget("abierto"),
-         [](TempTree& t, const std::string& d) {
-             return HoldOpen(t.Path(d + "\\a.pdf"), GENERIC_READ, FILE_SHARE_READ);
-         },
-         "Sharing violation"},
         {"a target held open with shared writing is replaced", oldTarget("abierto"),
          [](TempTree& t, const std::string& d) {
              return HoldOpen(t.Path(d + "\\a.pdf"), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -157,38 +114,9 @@ TEST_F(CopyRunTest, TargetsThatExistAreInUseOrAreFolders) {
              t.File(d + "\\a.pdf", "el de antes");
          },
          nullptr, "File not found"},
-        {"a hidden target",
-         [](TempTree& t, const std::string& d) {
-             t.File(d + "\\a.pdf", "oculto");
-             t.SetAttributes(d + "\\a.pdf", FILE_ATTRIBUTE_HIDDEN);
-         },
-         nullptr, nullptr, false, true},
-        {"a system target",
-         [](TempTree& t, const std::string& d) {
-             t.File(d + "\\a.pdf", "de sistema");
-             t.SetAttributes(d + "\\a.pdf", FILE_ATTRIBUTE_SYSTEM);
-         },
-         nullptr, nullptr, false, true},
     };
     int n = 0;
     for (const TargetCase& row : rows) CheckTargetCase(tree, fs, row, "caso" + std::to_string(++n));
-}
-
-TEST_F(CopyRunTest, AReadOnlyTargetStaysAndTheRunGoesOn) {
-    tree.File("sonda.txt", "x");
-    tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_READONLY);
-    HANDLE probe = CreateFileA(tree.Path("sonda.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    tree.SetAttributes("sonda.txt", FILE_ATTRIBUTE_NORMAL);
-    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
-    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << kPlainUser;
-    const TargetCase row = {"a read-only target",
-                            [](TempTree& t, const std::string& d) {
-                                t.File(d + "\\a.pdf", "solo lectura");
-                                t.SetAttributes(d + "\\a.pdf", FILE_ATTRIBUTE_READONLY);
-                            },
-                            nullptr, "Access denied"};
-    CheckTargetCase(tree, fs, row, "ro");
-    tree.SetAttributes("ro\\a.pdf", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(CopyRunTest, FileNameTexts) {
@@ -214,7 +142,7 @@ TEST_F(CopyRunTest, FileNameTexts) {
         const std::string d = "n" + std::to_string(++n);
         tree.Folder(d);
         std::map<std::string, std::string> written;
-        Lines expected;
+        Lines lines;
         for (const char* sub : {"a", "b"}) {
             const std::string s = d + "\\" + sub;
             tree.Folder(s);
@@ -226,18 +154,16 @@ TEST_F(CopyRunTest, FileNameTexts) {
             const std::string source = tree.Path(s) + "\\" + row.fileName;
             const std::string target = tree.Path(s) + (row.extension ? row.extension : "");
             if (row.error) {
-                expected.push_back(ErrorLine(source, target, row.error));
+                lines.push_back(expected::ErrorLine(source, target, row.error));
             } else {
-                expected.push_back(CopiedLine(source, target));
+                lines.push_back(expected::CopiedLine(source, target));
                 written[s + row.extension] = Contents(s + row.files.front());
             }
         }
         const Snapshot before = tree.Take();
         RecordingWindow window(tree.Path(d), row.fileName);
         Run(window);
-        EXPECT_EQ(window.log, expected);
-        EXPECT_EQ(window.panels[0], row.error ? CountsText(0, 2) : CountsText(2, 0));
-        ExpectOnlyWritten(before, tree.Take(), written);
+        ExpectFinishedRun(window, lines, before, tree.Take(), written);
     }
 }
 
@@ -255,11 +181,11 @@ TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
     const Snapshot before = tree.Take();
 
     std::map<std::string, std::string> written;
-    Lines expected;
+    Lines lines;
     // .git is copied, as on Windows, which hides no name for its leading dot.
     for (const char* name : {".git", "10", "9", "alfa", "Beta", "gamma"}) {
         const std::string s = tree.Path(std::string("d\\") + name);
-        expected.push_back(CopiedLine(s + "\\acta.pdf", s + ".pdf"));
+        lines.push_back(expected::CopiedLine(s + "\\acta.pdf", s + ".pdf"));
         written[std::string("d\\") + name + ".pdf"] = Contents(name);
     }
     // The same paths with and without a trailing backslash.
@@ -267,10 +193,8 @@ TEST_F(CopyRunTest, HiddenSubfoldersAreLeftOutAndTheOrderIgnoresCase) {
         SCOPED_TRACE(text);
         RecordingWindow window(text, "acta.pdf");
         Run(window);
-        EXPECT_EQ(window.log, expected);
+        ExpectFinishedRun(window, lines, before, tree.Take(), written);
         EXPECT_EQ(window.max, 5);
-        EXPECT_EQ(window.panels[0], CountsText(6, 0));
-        ExpectOnlyWritten(before, tree.Take(), written);
     }
 }
 
@@ -296,12 +220,11 @@ TEST_F(CopyRunTest, NamesDifferingOnlyInCaseGiveOneName) {
     const std::string l = tree.Path("d");
     RecordingWindow window(l, "acta.pdf");
     Run(window);
-    const Lines expected = {CopiedLine(l + "\\" + first + "\\acta.pdf", l + "\\" + first + ".pdf"),
-                            CopiedLine(l + "\\beta\\acta.pdf", l + "\\beta.pdf")};
-    EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.max, 1);
-    ExpectOnlyWritten(before, tree.Take(),
+    const Lines lines = {expected::CopiedLine(l + "\\" + first + "\\acta.pdf", l + "\\" + first + ".pdf"),
+                         expected::CopiedLine(l + "\\beta\\acta.pdf", l + "\\beta.pdf")};
+    ExpectFinishedRun(window, lines, before, tree.Take(),
                       {{"d\\" + first + ".pdf", Contents(first)}, {"d\\beta.pdf", Contents("beta")}});
+    EXPECT_EQ(window.max, 1);
 }
 
 TEST_F(CopyRunTest, RelativeFolderTextsCopyInTheListedFolder) {
@@ -346,18 +269,17 @@ TEST_F(CopyRunTest, RelativeFolderTextsCopyInTheListedFolder) {
             const bool inner = std::string(listed) == "datos\\datos";
             const std::vector<std::string> names = inner ? std::vector<std::string>{"2025"}
                                                          : std::vector<std::string>{"2023", "datos"};
-            Lines expected;
+            Lines lines;
             for (const std::string& name : names) {
                 const std::string s = tree.Path(l + "\\" + name);
-                expected.push_back(CopiedLine(s + "\\acta.pdf", s + ".pdf"));
+                lines.push_back(expected::CopiedLine(s + "\\acta.pdf", s + ".pdf"));
                 written[l + "\\" + name + ".pdf"] = Contents(r + name);
             }
             const Snapshot before = tree.Take();
             RecordingWindow window(text, "acta.pdf");
             Run(window);
-            EXPECT_EQ(window.log, expected);
+            ExpectFinishedRun(window, lines, before, tree.Take(), written);
             EXPECT_EQ(fs.CurrentFolder(), tree.Path(l));
-            ExpectOnlyWritten(before, tree.Take(), written);
         }
     }
 }
@@ -392,7 +314,7 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         ASSERT_TRUE(fs.EnterFolder(tree.Root()));
         const Snapshot before = tree.Take();
         RecordingWindow window(row.text, "acta.pdf");
-        window.panels[0] = CountsText(7, 1);  // left by an earlier run
+        window.panels[0] = expected::Counts(7, 1);  // left by an earlier run
         window.position = 37;
         try {
             Run(window);
@@ -400,9 +322,10 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         } catch (const EInvalidOperation& error) {
             EXPECT_EQ(error.Message(), "Propiedad TProgressBar fuera de rango");
         }
-        const Lines expected = {"panel 1: Iniciando copia", "repaint status", "clear log", "min 0", "max -1 refused"};
-        EXPECT_EQ(window.calls, expected);
-        EXPECT_EQ(window.panels[0], CountsText(7, 1));
+        const Lines calls = {"panel 1: " + expected::kStarting, "repaint status", "clear log", "min 0",
+                             "max -1 refused"};
+        EXPECT_EQ(window.calls, calls);
+        EXPECT_EQ(window.panels[0], expected::Counts(7, 1));
         EXPECT_EQ(window.max, 100);
         EXPECT_EQ(window.position, 37);
         ExpectOnlyWritten(before, tree.Take(), {});
@@ -414,8 +337,8 @@ TEST_F(CopyRunTest, NoSubfolderOnRealFilesStopsAtTheRangeAndTouchesNothing) {
         RecordingWindow window(tree.Path(deep), "acta.pdf");
         Run(window);
         const std::string s = tree.Path(deep + "\\sub");
-        EXPECT_EQ(window.log, Lines{CopiedLine(s + "\\acta.pdf", s + ".pdf")});
-        ExpectOnlyWritten(before, tree.Take(), {{deep + "\\sub.pdf", "lejos"}});
+        ExpectFinishedRun(window, {expected::CopiedLine(s + "\\acta.pdf", s + ".pdf")}, before, tree.Take(),
+                          {{deep + "\\sub.pdf", "lejos"}});
     }
     // A folder that cannot be entered leaves the current directory alone.
     ASSERT_TRUE(fs.EnterFolder(tree.Root()));

@@ -13,7 +13,6 @@
 #include "TestEnvironment.h"
 #include "Listing.h"
 #include "Paths.h"
-#include "RunTexts.h"
 
 namespace {
 
@@ -61,11 +60,14 @@ TEST_F(DoubleByteTest, LetterCaseIsNeverFoldedInsideACharacter) {
 
 TEST_F(DoubleByteTest, TrailBytesAreNeverBackslashes) {
     // The system's own text for a missing file, in Japanese: it ends in the
-    // ideographic full stop, which the trimming leaves.
-    const std::string notFound = runtext::TrimErrorText(fs.ErrorText(ERROR_FILE_NOT_FOUND));
-    ASSERT_GE(notFound.size(), 2u);
-    EXPECT_EQ(notFound.substr(notFound.size() - 2), "\x81\x42");
-    EXPECT_NE(notFound, "File not found");
+    // ideographic full stop and a line break, and the log leaves out only
+    // the line break.
+    const std::string text = fs.ErrorText(ERROR_FILE_NOT_FOUND);
+    const std::string closing = "\x81\x42\r\n";
+    ASSERT_GT(text.size(), closing.size());
+    ASSERT_EQ(text.substr(text.size() - closing.size()), closing) << text;
+    const std::string notFound = text.substr(0, text.size() - 2);
+    EXPECT_NE(notFound, expected::kFileNotFound);
 
     const NameCase rows[] = {
         {"a folder text ending in " SO " gets its backslash",

@@ -9,7 +9,6 @@
 #include "CopyCall.h"
 #include "RunHelpers.h"
 #include "TestEnvironment.h"
-#include "RunTexts.h"
 #include "Paths.h"
 #include "SystemPaths.h"
 
@@ -17,8 +16,7 @@ namespace {
 
 class ExactPathsTest : public CopyRunFilesTest {
 protected:
-    // The system's text for an invalid name, as the log shows it.
-    std::string InvalidName() { return runtext::TrimErrorText(fs.ErrorText(code::kInvalidName)); }
+    std::string InvalidName() { return expected::kInvalidName; }
 };
 
 // A file name of 80 characters, and a listed folder whose name is long

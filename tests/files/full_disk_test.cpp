@@ -12,7 +12,6 @@
 
 #include "CopyCall.h"
 #include "RunHelpers.h"
-#include "RunTexts.h"
 #include "Paths.h"
 
 namespace {
@@ -68,8 +67,6 @@ TEST(FullDisk, ACopyThatDoesNotFitKeepsTheOldTargetAndLeavesNoFile) {
     ULARGE_INTEGER available{};
 
     Win32FileOps fs;
-    const std::string diskFull = runtext::TrimErrorText(fs.ErrorText(ERROR_DISK_FULL));
-    ASSERT_FALSE(diskFull.empty()) << "the system has no text for a full disk";
 
     TempTree tree(disk);
     BackToStart back{fs};
@@ -94,17 +91,14 @@ TEST(FullDisk, ACopyThatDoesNotFitKeepsTheOldTargetAndLeavesNoFile) {
     RecordingWindow window(l, "acta.pdf");
     RunCopy(window, fs);
 
-    const std::vector<std::string> expected = {
-        CopiedLine(l + "\\cabe\\acta.pdf", l + "\\cabe.pdf"),
-        ErrorLine(l + "\\grande\\acta.pdf", l + "\\grande.pdf", diskFull),
-        ErrorLine(l + "\\nueva\\acta.pdf", l + "\\nueva.pdf", diskFull),
+    const std::vector<std::string> lines = {
+        expected::CopiedLine(l + "\\cabe\\acta.pdf", l + "\\cabe.pdf"),
+        expected::ErrorLine(l + "\\grande\\acta.pdf", l + "\\grande.pdf", expected::kDiskFull),
+        expected::ErrorLine(l + "\\nueva\\acta.pdf", l + "\\nueva.pdf", expected::kDiskFull),
     };
-    EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(1, 2));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
     // The old target byte for byte and with its attributes, no nueva.pdf,
     // and nothing of the run's own (its folder, a temporary) anywhere.
-    ExpectOnlyWritten(before, tree.Take(), {{"d\\cabe.pdf", small}});
+    ExpectFinishedRun(window, lines, before, tree.Take(), {{"d\\cabe.pdf", small}});
     EXPECT_EQ(Attributes(tree, "d\\grande.pdf"), oldAttributes);
 
     // The system's own copy, as the program made it before, loses the old
@@ -153,12 +147,12 @@ TEST(FullDisk, ASubfolderOnAFullVolumeIsOnlyRead) {
     RunCopy(window, fs, &recorder);
 
     const std::vector<std::string> expected = {
-        CopiedLine(l + "\\cerca\\acta.pdf", l + "\\cerca.pdf"),
-        CopiedLine(l + "\\lejos\\acta.pdf", l + "\\lejos.pdf"),
-        CopiedLine(l + "\\otra\\acta.pdf", l + "\\otra.pdf"),
+        expected::CopiedLine(l + "\\cerca\\acta.pdf", l + "\\cerca.pdf"),
+        expected::CopiedLine(l + "\\lejos\\acta.pdf", l + "\\lejos.pdf"),
+        expected::CopiedLine(l + "\\otra\\acta.pdf", l + "\\otra.pdf"),
     };
     EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(3, 0));
+    EXPECT_EQ(window.panels[0], expected::Counts(3, 0));
     ASSERT_EQ(recorder.Copies().size(), 3u);
     EXPECT_EQ(recorder.Copies()[1].way, CopyWay::kReplaced);
     EXPECT_EQ(recorder.Copies()[2].way, CopyWay::kNew);

@@ -126,15 +126,15 @@ TEST_F(HostileInputTest, NamesTheCodePageCannotHold) {
     RecordingWindow window(l, "acta.pdf");
     Run(window);
 
-    const Lines expected = {ErrorLine(l + "\\??\\acta.pdf", l + "\\??.pdf", "Invalid name"),
-                            ErrorLine(l + "\\?\xF3"
-                                          "d?\\acta.pdf",
-                                      l + "\\?\xF3"
-                                          "d?.pdf",
-                                      "Invalid name"),
-                            CopiedLine(l + "\\z\\acta.pdf", l + "\\z.pdf")};
+    const Lines expected = {expected::ErrorLine(l + "\\??\\acta.pdf", l + "\\??.pdf", "Invalid name"),
+                            expected::ErrorLine(l + "\\?\xF3"
+                                                    "d?\\acta.pdf",
+                                                l + "\\?\xF3"
+                                                    "d?.pdf",
+                                                "Invalid name"),
+                            expected::CopiedLine(l + "\\z\\acta.pdf", l + "\\z.pdf")};
     EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(1, 2));
+    EXPECT_EQ(window.panels[0], expected::Counts(1, 2));
     ExpectOnlyWritten(before, tree.Take(), {{"d\\z.pdf", Contents("z")}});
 }
 
@@ -155,11 +155,11 @@ TEST_F(HostileInputTest, ASubfolderThatCannotBeRead) {
     Run(window);
     tree.Unlock("d\\b");
 
-    const Lines expected = {CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
-                            ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Access denied"),
-                            CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
+    const Lines expected = {expected::CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
+                            expected::ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Access denied"),
+                            expected::CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
     EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(2, 1));
+    EXPECT_EQ(window.panels[0], expected::Counts(2, 1));
     ExpectOnlyWritten(before, tree.Take(), {{"d\\a.pdf", Contents("a")}, {"d\\c.pdf", Contents("c")}});
 }
 
@@ -179,7 +179,7 @@ TEST_F(HostileInputTest, AListedFolderThatCannotBeReadGivesNoSubfolder) {
     tree.Unlock("d");
 
     EXPECT_TRUE(window.log.empty());
-    EXPECT_EQ(window.panels[1], "Iniciando copia");
+    EXPECT_EQ(window.panels[1], expected::kStarting);
     EXPECT_EQ(fs.CurrentFolder(), tree.Root());
     ExpectOnlyWritten(before, tree.Take(), {});
 }
@@ -196,15 +196,15 @@ TEST_F(HostileInputTest, ASubfolderThatVanishesAfterTheListing) {
     RecordingWindow window(l, "acta.pdf");
     // While the first copy is under way, another program removes b.
     window.onPanelText = [&](int panel, const std::string& text) {
-        if (panel == 1 && text == "Copiando a " + l + "\\a.pdf") tree.Remove("d\\b");
+        if (panel == 1 && text == expected::CopyingTo(l + "\\a.pdf")) tree.Remove("d\\b");
     };
     Run(window);
 
-    const Lines expected = {CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
-                            ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Path not found"),
-                            CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
+    const Lines expected = {expected::CopiedLine(l + "\\a\\acta.pdf", l + "\\a.pdf"),
+                            expected::ErrorLine(l + "\\b\\acta.pdf", l + "\\b.pdf", "Path not found"),
+                            expected::CopiedLine(l + "\\c\\acta.pdf", l + "\\c.pdf")};
     EXPECT_EQ(window.log, expected);
-    EXPECT_EQ(window.panels[0], CountsText(2, 1));
+    EXPECT_EQ(window.panels[0], expected::Counts(2, 1));
     EXPECT_EQ(window.max, 2);
     ExpectOnlyWritten(before, tree.Take(), {{"d\\a.pdf", Contents("a")}, {"d\\c.pdf", Contents("c")}}, {"d\\b"});
 }

@@ -68,14 +68,11 @@ TEST_F(ListingRunTest, WholeRunsCopyFromTheFolderTheSystemReadsAndShowIt) {
         RunCopy(window, ops, &recorder);
 
         // The lines and the status bar name the folder the system read.
-        const std::vector<std::string> expected = {
-            CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
-            CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf"),
+        const std::vector<std::string> lines = {
+            expected::CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
+            expected::CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf"),
         };
-        EXPECT_EQ(window.log, expected);
-        EXPECT_EQ(window.panels[0], CountsText(2, 0));
-        EXPECT_EQ(window.panels[1], "Copia finalizada");
-        ExpectOnlyWritten(before, t.Take(),
+        ExpectFinishedRun(window, lines, before, t.Take(),
                           {{row.folder + "\\a.pdf", Contents("a" + row.folder, 5000)},
                            {row.folder + "\\b.pdf", Contents("b" + row.folder, 7000)}});
         ASSERT_EQ(recorder.Copies().size(), 2u);

@@ -16,7 +16,6 @@
 #include "CopyCall.h"
 #include "RunHelpers.h"
 #include "WorkFolder.h"
-#include "RunTexts.h"
 
 namespace {
 
@@ -84,14 +83,13 @@ TEST(RealTree, EachTargetIsCopiedTheWayThatKeepsWhatItIs) {
     EXPECT_EQ(seen.size(), expected.size());
 
     EXPECT_EQ(window.log.size(), expected.size());
-    EXPECT_EQ(window.panels[0], CountsText(11, 1));
-    EXPECT_EQ(window.panels[1], "Copia finalizada");
-    const std::string notFound = runtext::TrimErrorText(fs.ErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(window.panels[0], expected::Counts(11, 1));
+    EXPECT_EQ(window.panels[1], expected::kFinished);
     EXPECT_NE(std::find(window.log.begin(), window.log.end(),
-                        ErrorLine(d + "\\sinacta\\acta.pdf", d + "\\sinacta.pdf", notFound)),
+                        expected::ErrorLine(d + "\\sinacta\\acta.pdf", d + "\\sinacta.pdf", expected::kFileNotFound)),
               window.log.end());
     EXPECT_NE(std::find(window.log.begin(), window.log.end(),
-                        CopiedLine(d + "\\Acta2023\\acta.pdf", d + "\\Acta2023.pdf")),
+                        expected::CopiedLine(d + "\\Acta2023\\acta.pdf", d + "\\Acta2023.pdf")),
               window.log.end());
 }
 

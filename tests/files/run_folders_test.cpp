@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,8 +96,8 @@ TEST_F(RunFolders, WhereNoHiddenBitIsKeptARunsFolderIsNoSubfolderOfAnotherRun) {
     ASSERT_TRUE(observer.started);
     EXPECT_EQ(observer.during.count(RunName(1)), 1u) << "the first run's folder, visible";
     EXPECT_EQ(observer.during.count(RunName(3)), 0u) << "the stopped run's folder is gone";
-    const std::vector<std::string> lines = {CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
-                                            CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf")};
+    const std::vector<std::string> lines = {expected::CopiedLine(folder + "\\a\\acta.pdf", folder + "\\a.pdf"),
+                                            expected::CopiedLine(folder + "\\b\\acta.pdf", folder + "\\b.pdf")};
     EXPECT_EQ(first.log, lines);
     EXPECT_EQ(second.log, lines) << "the second run lists no run's folder";
     EXPECT_EQ(Entries(t, "d"), (std::map<std::string, std::string>{
@@ -138,19 +139,29 @@ TEST_F(RunFolders, AFolderThatTakesNoRemovalGetsEveryCopyAndOneFolderOfTheRuns) 
         CopyRecorder recorder;
         RecordingWindow window(folder, "acta.pdf", &recorder);
         RunCopy(window, fs, &recorder);
-        EXPECT_EQ(window.panels[0], CountsText(2, 0));
+        EXPECT_EQ(window.panels[0], expected::Counts(2, 0));
         for (const CopyCall& copy : recorder.Copies()) {
             EXPECT_EQ(CopyWayOf(copy.way).name, std::string(CopyWayOf(CopyWay::kNoRemoval).name)) << copy.target;
         }
         std::vector<std::string> runFolders;
+        std::vector<std::string> probes;
         WIN32_FIND_DATAA data;
         HANDLE find = FindFirstFileA((folder + "\\" + kWorkFolderName + "*").c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {
-            do runFolders.push_back(data.cFileName);
+            do
+                ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? runFolders : probes)
+                    .push_back(data.cFileName);
             while (FindNextFileA(find, &data));
             FindClose(find);
         }
         ASSERT_EQ(runFolders.size(), 1u) << "one folder of the runs";
+        // The probe made beside the first run's folder, whose removal the
+        // folder refused, stays with the mark; the next run makes no other.
+        ASSERT_EQ(probes.size(), 1u) << "one probe beside it";
+        EXPECT_TRUE(IsProbeName(probes.front())) << probes.front();
+        std::string mark;
+        EXPECT_EQ(fs.ReadMark(folder + "\\" + probes.front(), mark), 0u);
+        EXPECT_EQ(mark, kHoldMark);
         std::vector<std::string> inside;
         find = FindFirstFileA((folder + "\\" + runFolders.front() + "\\*").c_str(), &data);
         if (find != INVALID_HANDLE_VALUE) {
@@ -195,6 +206,23 @@ std::map<std::string, std::uint64_t> Times(const std::string& folder) {
     return times;
 }
 
+// A last-write time long past (1 January 2001), which a write now would not
+// keep, however coarse the file system's times.
+constexpr std::uint64_t kLongAgo = 126227808000000000ull;
+
+// Gives `path`, a file or a folder, the last-write time kLongAgo.
+bool SetLongAgo(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(kLongAgo & 0xFFFFFFFFu);
+    time.dwHighDateTime = static_cast<DWORD>(kLongAgo >> 32);
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != FALSE;
+    CloseHandle(handle);
+    return set;
+}
+
 // A user's folder of the run's folder's name, holding files named like a
 // temporary and like the hold file: a subfolder like any other, copied from,
 // its bytes and dates kept, also when the file name names such a file.
@@ -204,22 +232,89 @@ TEST_F(RunFolders, AUsersFolderNamedLikeTheRunsKeepsEveryByteAndDate) {
     tree.Folder(user);
     tree.File(user + "\\1.tmp", "mio 1");
     tree.File(user + "\\" + kHoldName, "mio en uso");
-    const auto before = Times(tree.Path(user));
-    Sleep(20);  // a write now would show in the times
+    tree.File(user + "\\" + kOldHoldName, "mio en uso viejo");
+    // The files first: a file made or changed in the folder would give it a
+    // time of now again.
+    for (const std::string& entry : {user + "\\1.tmp", user + "\\" + kHoldName, user + "\\" + kOldHoldName, user})
+        ASSERT_TRUE(SetLongAgo(tree.Path(entry))) << entry;
+    const std::map<std::string, std::uint64_t> before = {
+        {".", kLongAgo}, {"1.tmp", kLongAgo}, {kHoldName, kLongAgo}, {kOldHoldName, kLongAgo}};
+    ASSERT_EQ(Times(tree.Path(user)), before) << "the times set";
+    // Each ".tmp" file goes to the one target beside the folder, of a
+    // probe's name but without the mark: "en uso.tmp" first, then "1.tmp".
     const struct {
         const char* fileName;
         int copied;  // "en uso" has no extension: its target is the folder itself, never replaced
-    } rows[] = {{"1.tmp", 1}, {kHoldName, 0}};
+    } rows[] = {{kHoldName, 1}, {"1.tmp", 1}, {kOldHoldName, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fileName);
         RecordingWindow window(tree.Path("d"), row.fileName);
         RunCopy(window, fs);
-        EXPECT_EQ(window.panels[0], CountsText(row.copied, 1 - row.copied));
+        EXPECT_EQ(window.panels[0], expected::Counts(row.copied, 1 - row.copied));
         EXPECT_EQ(tree.Read(user + "\\1.tmp"), std::optional<std::string>("mio 1"));
         EXPECT_EQ(tree.Read(user + "\\" + kHoldName), std::optional<std::string>("mio en uso"));
+        EXPECT_EQ(tree.Read(user + "\\" + kOldHoldName), std::optional<std::string>("mio en uso viejo"));
         EXPECT_EQ(Times(tree.Path(user)), before) << "the folder and its files are not written";
     }
     EXPECT_EQ(tree.Read("d\\" + RunName(1) + ".tmp"), std::optional<std::string>("mio 1"));
+}
+
+// The names of the entries of a folder, without the dot entries, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = data.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The run holds its folder by "en uso.tmp", a name sync clients skip, and
+// removes what earlier runs left that it proves its own: a stopped run's
+// folder of an earlier version, held by "en uso", and a probe beside a
+// run's folder, holding the mark; a user's file of a probe's name that
+// holds anything else stays.
+TEST_F(RunFolders, TheRunHoldsEnUsoTmpAndRemovesWhatEarlierRunsLeft) {
+    tree.Folder("d");
+    tree.Folder("d\\a");
+    tree.File("d\\a\\acta.pdf", "pdf a");
+    tree.Folder("d\\" + RunName(1));
+    tree.SetAttributes("d\\" + RunName(1), FILE_ATTRIBUTE_HIDDEN);
+    tree.File("d\\" + RunName(1) + "\\3.tmp", "fragmento");
+    tree.File("d\\" + RunName(1) + "\\" + kOldHoldName, kHoldMark);
+    tree.File("d\\" + RunName(2) + kTemporaryExtension, kHoldMark);
+    tree.File("d\\" + RunName(3) + kTemporaryExtension, "mio");
+
+    struct During final : CopyObserver {
+        std::string folder;
+        std::vector<std::string> inside;
+        std::uint32_t read = 0;
+        std::vector<std::string> beside;
+        FileOps& fs;
+        During(std::string f, FileOps& files) : folder(std::move(f)), fs(files) {}
+        void BeforeCopy(const std::string&, const std::string&) override {}
+        void AfterCopy(const std::string&, const std::string&, const CopyOutcome&) override {
+            inside = Names(folder + "\\" + RunName(1));
+            std::string bytes;
+            read = fs.ReadMark(folder + "\\" + RunName(1) + "\\" + kHoldName, bytes);
+            beside = Names(folder);
+        }
+    } during(tree.Path("d"), fs);
+    RecordingWindow window(tree.Path("d"), "acta.pdf");
+    RunCopy(window, fs, &during);
+
+    EXPECT_EQ(window.panels[0], expected::Counts(1, 0));
+    EXPECT_EQ(during.inside, std::vector<std::string>{kHoldName}) << "the run's folder holds its hold file alone";
+    EXPECT_EQ(during.read, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION)) << "held while the run lasts";
+    EXPECT_EQ(during.beside, (std::vector<std::string>{RunName(1), RunName(3) + kTemporaryExtension, "a", "a.pdf"}))
+        << "no probe stays, and the earlier version's folder went before the run made its own";
+    EXPECT_EQ(Names(tree.Path("d")), (std::vector<std::string>{RunName(3) + kTemporaryExtension, "a", "a.pdf"}));
+    EXPECT_EQ(tree.Read("d\\" + RunName(3) + kTemporaryExtension), std::optional<std::string>("mio"));
 }
 
 // Wine lists no symbolic link that leads to a file not made yet; a rename
@@ -245,7 +340,7 @@ TEST_F(RunFolders, ALinkToAFileNotMadeYetStaysALinkAndItsFileGetsTheCopy) {
 
     ASSERT_EQ(recorder.Copies().size(), 1u);
     EXPECT_EQ(CopyWayOf(recorder.Copies().front().way).name, std::string(CopyWayOf(CopyWay::kLinkToNothing).name));
-    EXPECT_EQ(window.panels[0], CountsText(1, 0));
+    EXPECT_EQ(window.panels[0], expected::Counts(1, 0));
     EXPECT_EQ(tree.Read("fuera\\falta.pdf"), std::optional<std::string>("pdf 2023"));
     EXPECT_EQ(tree.Read("d\\2023.pdf"), std::optional<std::string>("pdf 2023")) << "read through the link";
     // Still a link: the name leads to the file elsewhere.

@@ -18,7 +18,7 @@
 #include "CopyRun.h"
 #include "Paths.h"
 #include "RecordingWindow.h"
-#include "RunTexts.h"
+#include "ExpectedTexts.h"
 #include "TempTree.h"
 #include "TestEnvironment.h"
 #include "WinePaths.h"
@@ -143,7 +143,7 @@ TEST(WinePaths, ANameOfTheListedFolderTakesTheLinuxFormWhereNoOtherNameOfItsClas
         SCOPED_TRACE(row.what);
         const std::wstring ordinary = Extended(d) + L"\\" + Wide(row.name);
         std::wstring path = ordinary;
-        paths.Reach(path);
+        paths.UseLinuxFormWhereItReaches(path);
         if (!row.linux) {
             EXPECT_EQ(rtl::AnsiFromWide(path), rtl::AnsiFromWide(ordinary));
             continue;
@@ -166,17 +166,17 @@ TEST(WinePaths, ANameOfTheListedFolderTakesTheLinuxFormWhereNoOtherNameOfItsClas
     for (const auto& [name, linux] : {std::pair{"Gamma.pdf", true}, std::pair{"gamma.pdf", false}}) {
         SCOPED_TRACE(std::string("made: ") + name);
         std::wstring path = Extended(d) + L"\\" + Wide(name);
-        paths.Reach(path);
+        paths.UseLinuxFormWhereItReaches(path);
         EXPECT_EQ(path.rfind(L"\\\\?\\unix\\", 0) == 0, linux) << rtl::AnsiFromWide(path);
     }
     // A folder it made holds nothing yet: any plain name there is new.
     paths.MadeFolder(listed + "\\nueva");
     std::wstring inNew = Extended(d) + L"\\nueva\\uno.tmp";
-    paths.Reach(inNew);
+    paths.UseLinuxFormWhereItReaches(inNew);
     EXPECT_EQ(inNew.rfind(L"\\\\?\\unix\\", 0), 0u) << rtl::AnsiFromWide(inNew);
     paths.RemovedFolder(listed + "\\nueva");
     inNew = Extended(d) + L"\\nueva\\uno.tmp";
-    paths.Reach(inNew);
+    paths.UseLinuxFormWhereItReaches(inNew);
     EXPECT_EQ(inNew.rfind(L"\\\\?\\unix\\", 0), std::wstring::npos) << "after its removal";
 
     // A listing of a part of the folder, or one that stopped part-way, knows
@@ -188,7 +188,7 @@ TEST(WinePaths, ANameOfTheListedFolderTakesTheLinuxFormWhereNoOtherNameOfItsClas
         WinePaths other(wanted);
         other.Listed(Extended(d) + mask, StoredNames(Extended(d) + mask), whole);
         std::wstring path = Extended(d) + L"\\Beta.pdf";
-        other.Reach(path);
+        other.UseLinuxFormWhereItReaches(path);
         EXPECT_EQ(path.rfind(L"\\\\?\\unix\\", 0), std::wstring::npos) << rtl::AnsiFromWide(path);
     }
 }
@@ -243,7 +243,7 @@ TEST(WinePaths, TheClassesOfNamesAreThoseOfWinesOwnLookUp) {
             WinePaths paths(true);
             paths.Listed(base + L"*", StoredNames(base + L"*"), true);
             std::wstring path = base + asked;
-            paths.Reach(path);
+            paths.UseLinuxFormWhereItReaches(path);
             const bool sameClass = path == base + asked;
             EXPECT_EQ(sameClass, wineFinds) << "the rule and Wine disagree";
         }
@@ -407,7 +407,7 @@ void CheckRunsAlike(TempTree& withForm, TempTree& without, int subfolders) {
         const RunResult ordinary = RunOn(without, false);
         ExpectSameRuns(linux, ordinary);
         // What the ordinary form gives, as the README's table says.
-        EXPECT_EQ(ordinary.log.back(), runtext::Counts(subfolders + 8, 0));
+        EXPECT_EQ(ordinary.log.back(), expected::Counts(subfolders + 8, 0));
         EXPECT_EQ(ordinary.files.count("d\\BETA.pdf"), 1u) << "the stored name stays";
         EXPECT_EQ(ordinary.files.count("d\\beta.PDF"), 0u);
         EXPECT_TRUE(ordinary.files.at("d\\GAMMA.PDF") == std::optional<std::string>("GAMMA viejo"));
@@ -443,7 +443,7 @@ TEST(WinePaths, OnAShareTheLinuxFormReachesTheSameFolderAndRunsLeaveTheSameFiles
         WinePaths paths(true);
         paths.Listed(folder + L"\\*", StoredNames(folder + L"\\*"), true);
         std::wstring path = folder + L"\\acta.pdf";
-        paths.Reach(path);
+        paths.UseLinuxFormWhereItReaches(path);
         EXPECT_EQ(path.rfind(L"\\\\?\\unix\\", 0), 0u) << rtl::AnsiFromWide(path);
         EXPECT_TRUE(SameFile(path, folder + L"\\acta.pdf")) << rtl::AnsiFromWide(path);
     }

@@ -240,7 +240,7 @@ const WayRow kRows[] = {
      nullptr,
      "2023.PDF"},
     {"a read-only target made after the listing: asked for as it is, the system's copy refuses it",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) {
          Source(t);
          return true;
@@ -295,22 +295,22 @@ const WayRow kRows[] = {
      "",
      0},
     {"a hidden target: the system's copy, which keeps the bit",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kHidden); },
      0,
      {{kTarget, SourceBytes()}}},
     {"a system target: the system's copy, which keeps the bit",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kSystem); },
      0,
      {{kTarget, SourceBytes()}}},
     {"a read-only target: the system's copy refuses it",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) { return Target(t, attr::kReadOnly); },
      code::kAccessDenied,
      {}},
     {"a (hidden) folder of the target's name",
-     CopyWay::kOwnWay,
+     CopyWay::kSpecialTarget,
      [](ContractTree& t) {
          Source(t);
          // Hidden, so that the listing takes it for no subfolder.
@@ -379,7 +379,8 @@ const WayRow kRows[] = {
      [](ContractTree& t) {
          Source(t);
          t.File(kOtherCaseTarget, "vieja", 0);
-         return t.SymbolicLink(kTarget, kOtherCaseTarget);
+         // Made where the folder then lists both names.
+         return t.SymbolicLink(kTarget, kOtherCaseTarget) && StoredTargetNames(t).size() == 2;
      },
      0,
      {{kOtherCaseTarget, SourceBytes()}, {kTarget, SourceBytes()}},
@@ -510,7 +511,11 @@ const WayRow kRows[] = {
          return true;
      },
      0,
-     {{kTarget, SourceBytes()}, {In(1, kHoldName), kHoldMark}, {WorkFolderPath(1), kFolderEntry}},
+     // The probe inside the run's folder, refused, stays with the mark.
+     {{kTarget, SourceBytes()},
+      {In(1, kHoldName), kHoldMark},
+      {In(1, std::string(kOtherMarkName) + "1" + kTemporaryExtension), kHoldMark},
+      {WorkFolderPath(1), kFolderEntry}},
      "2023.pdf",
      1,
      "acta.pdf",
@@ -898,6 +903,217 @@ TEST_P(CopyWayTable, TheLeftoversOfStoppedRunsAreRemovedAndNothingElse) {
         expected[kTarget] = SourceBytes();
         EXPECT_EQ(tree->Files(), expected);
         EXPECT_EQ(tree->FolderState(kSourceFolder), sourceFolder) << "the source folder is not written";
+    }
+}
+
+// What the run's folder proves before it removes or takes a name: probes
+// left beside it, the marks of an earlier version, a folder a sync client
+// made a placeholder, and names that another program keeps taken a while
+// after their removal ("delete pending": FAT32, exFAT, ReFS, shares, Windows
+// before 10 1903), which only the in-memory file system shows.
+struct ProvenRow {
+    const char* what;
+    std::function<bool(ContractTree&)> build;
+    CopyWay way;
+    // Entries the run removes, and those it leaves that were not there.
+    std::vector<std::string> gone;
+    Files added;
+    // The numbers of the folders the run makes.
+    std::vector<int> made;
+    // Called once the run says it copies onto the target.
+    std::function<void(ContractTree&)> during = nullptr;
+    // What only this row shows, checked after the run.
+    std::function<void(ContractTree&)> check = nullptr;
+};
+
+std::string OtherMark(int number) { return std::string(kOtherMarkName) + std::to_string(number) + kTemporaryExtension; }
+std::string Probe(int number) { return WorkFolderPath(number) + kTemporaryExtension; }
+
+// Once the other program lets go of `held`, the next run leaves nothing of
+// the runs' in the listed folder.
+void NextRunLeavesNothing(ContractTree& t, const std::string& held) {
+    MemFileSystem* mem = MemOf(t);
+    EXPECT_TRUE(mem->IsPending(Exact(t, held))) << "its name stays taken while it is held";
+    mem->LetGo(Exact(t, held));
+    RunOnce(t, "acta.pdf", nullptr);
+    for (const auto& [path, bytes] : t.Files()) {
+        EXPECT_FALSE(path.starts_with(std::string("lista\\") + kWorkFolderName)) << path;
+    }
+}
+
+const ProvenRow kProvenRows[] = {
+    {"a probe a run left beside its folder, holding the mark, is removed; a file of such a name that holds anything "
+     "else is the user's",
+     [](ContractTree& t) {
+         t.File(Probe(1), kHoldMark, 0);
+         t.File(Probe(2), "mio", 0);
+         return true;
+     },
+     CopyWay::kNew,
+     {Probe(1)},
+     {},
+     {1}},
+    {"the probe's names taken: it takes a fresh one, and still finds that a new target there gets other rights",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         for (int number = 1; number <= 3; ++number) t.File(Probe(number), "mio", 0);
+         mem->SetNewFolderSecurity(Exact(t, "lista"), "sin la entrada de la carpeta");
+         return true;
+     },
+     CopyWay::kNewHere,
+     {},
+     {},
+     {1}},
+    {"a stopped run's folder of an earlier version, whose hold file is 'en uso', is removed",
+     [](ContractTree& t) {
+         t.Folder(WorkFolderPath(1), attr::kHidden);
+         t.File(In(1, "2.tmp"), "fragmento", 0);
+         t.File(In(1, kOldHoldName), kHoldMark, 0);
+         return true;
+     },
+     CopyWay::kNew,
+     {In(1, "2.tmp"), In(1, kOldHoldName), WorkFolderPath(1)},
+     {},
+     {1}},
+    {"a live run's folder of an earlier version is left alone, and its number too",
+     [](ContractTree& t) {
+         t.Folder(WorkFolderPath(1), attr::kHidden);
+         t.File(In(1, "2.tmp"), "de la otra", 0);
+         t.File(In(1, kOldHoldName), kHoldMark, 0);
+         t.HoldOpen(In(1, kOldHoldName));
+         return true;
+     },
+     CopyWay::kNew,
+     {},
+     {},
+     {2}},
+    {"a stopped run's folder that a sync client made a cloud placeholder is still the program's, and goes",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         mem->SetReparseTag(Exact(t, WorkFolderPath(1)), reparse::kCloud | 0x1000);
+         return true;
+     },
+     CopyWay::kNew,
+     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)},
+     {},
+     {1}},
+    {"a folder of the run's name that is a junction leads elsewhere, and is left alone, mark and all",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         mem->SetReparseTag(Exact(t, WorkFolderPath(1)), reparse::kMountPoint);
+         return true;
+     },
+     CopyWay::kNew,
+     {},
+     {},
+     {2}},
+    {"a stopped run's mark that may be written but not removed: the folder stays marked and is taken, and every "
+     "copy goes in place",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {kHoldName});
+         mem->DenyRemovalOf(Exact(t, In(1, kHoldName)));
+         return true;
+     },
+     CopyWay::kNoRemoval,
+     {},
+     {},
+     {}},
+    {"a stopped run's hold file that another program holds open with delete sharing: its name stays taken, and "
+     "the folder, marked again under a name of its own, is taken and stays marked",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         mem->HoldWithDeleteSharing(Exact(t, In(1, kHoldName)));
+         return true;
+     },
+     CopyWay::kNew,
+     {In(1, "1.tmp"), In(1, kHoldName)},
+     {{In(1, OtherMark(1)), kHoldMark}},
+     {},
+     nullptr,
+     [](ContractTree& t) { NextRunLeavesNothing(t, In(1, kHoldName)); }},
+    {"the run's hold file held open with delete sharing when the run ends: the folder stays, marked again under a "
+     "name of its own, and the next run removes it",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Source(t);
+         mem->HoldWithDeleteSharing(Exact(t, In(1, kHoldName)));
+         return true;
+     },
+     CopyWay::kNew,
+     {},
+     {{WorkFolderPath(1), kFolderEntry}, {In(1, OtherMark(1)), kHoldMark}},
+     {1},
+     nullptr,
+     [](ContractTree& t) { NextRunLeavesNothing(t, In(1, kHoldName)); }},
+    {"the first folder's name still being removed by another program: the run makes the next one, and leaves "
+     "nothing unmarked",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         t.Folder(WorkFolderPath(1), attr::kHidden);
+         mem->HoldWithDeleteSharing(Exact(t, WorkFolderPath(1)));
+         return mem->RemoveFolder(Exact(t, WorkFolderPath(1))) == 0;
+     },
+     CopyWay::kNew,
+     {},
+     {},
+     {2},
+     nullptr,
+     [](ContractTree& t) { EXPECT_TRUE(MemOf(t)->IsPending(Exact(t, WorkFolderPath(1)))); }},
+    {"every removal stays pending a while: a stopped run's folder goes, and the run's folder takes its number once "
+     "the name is free",
+     [](ContractTree& t) {
+         MemFileSystem* mem = MemOf(t);
+         if (mem == nullptr) return false;
+         Leftover(t, 1, {"1.tmp", kHoldName});
+         mem->KeepRemovalsPending(10);
+         return true;
+     },
+     CopyWay::kNew,
+     {In(1, "1.tmp"), In(1, kHoldName), WorkFolderPath(1)},
+     {},
+     {1}},
+};
+
+TEST_P(CopyWayTable, TheRunsFolderRemovesOnlyWhatItProvesItsOwnAndLeavesNothingUnmarked) {
+    for (const ProvenRow& row : kProvenRows) {
+        SCOPED_TRACE(row.what);
+        const std::unique_ptr<ContractTree> tree = GetParam()();
+        if (!row.build(*tree)) {
+            EXPECT_EQ(MemOf(*tree), nullptr) << "every row runs in memory";
+            SayRowSkipped(row.what);
+            continue;
+        }
+        Source(*tree);
+        const Files before = tree->Files();
+
+        const RunResult run = RunOnce(*tree, "acta.pdf", row.during);
+
+        ASSERT_EQ(run.copies.size(), 1u);
+        EXPECT_EQ(run.copies.front().result, 0u);
+        EXPECT_EQ(CopyWayOf(run.copies.front().way).name, std::string(CopyWayOf(row.way).name));
+        std::vector<std::string> made;
+        for (const int number : row.made) made.push_back(Exact(*tree, WorkFolderPath(number)));
+        EXPECT_EQ(run.foldersMade, made);
+        Files expected = before;
+        for (const std::string& path : row.gone) {
+            EXPECT_EQ(expected.erase(path), 1u) << "set up: " << path;
+        }
+        for (const auto& [path, bytes] : row.added) expected[path] = bytes;
+        expected[kTarget] = SourceBytes();
+        EXPECT_EQ(tree->Files(), expected);
+        if (row.check) row.check(*tree);
     }
 }
 

@@ -61,7 +61,14 @@ public:
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override {
         return inner_.RemoveIfSameFile(path, id);
     }
+    std::uint32_t RemovalRight(const std::string& path) override { return inner_.RemovalRight(path); }
     CodePage LeadBytes() override { return inner_.LeadBytes(); }
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override {
+        return inner_.LookUp(path, attributes);
+    }
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override {
+        return inner_.RemoveMarked(path, mark);
+    }
 
 private:
     FileOps& inner_;

@@ -2,6 +2,7 @@
 // folder of the in-memory file system.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@
 class MemContractTree final : public ContractTree {
 public:
     // `doubleByte`: the code page is 932, as on a Japanese system.
-    explicit MemContractTree(std::string root, bool doubleByte = false)
+    // `pendingRemovals`: every removal leaves its name taken for that many
+    // calls of the file system (MemFileSystem::KeepRemovalsPending).
+    explicit MemContractTree(std::string root, bool doubleByte = false, std::uint32_t pendingRemovals = 0)
         : root_(std::move(root)), doubleByte_(doubleByte) {
         if (doubleByte_) fs_.UseCodePage932();
+        fs_.KeepRemovalsPending(pendingRemovals);
         fs_.AddFolder(root_ + "\\");
         fs_.UseSortKeys();
     }

@@ -44,6 +44,18 @@ struct MemFileSystem::Node {
     bool newFoldersUnwritable = false;
     // Entries added, removed or renamed: the writes of a folder.
     std::uint64_t changes = 0;
+    // Another program holds the entry open with delete sharing: a removal
+    // leaves its name taken until it lets go.
+    bool heldWithDeleteSharing = false;
+    // Removed, but its name still taken ("delete pending"): until the
+    // operation counted `pendingUntil`, or until released where that is 0.
+    bool pending = false;
+    std::uint64_t pendingUntil = 0;
+    // The kind of reparse point it is listed as (SetReparseTag).
+    std::uint32_t reparseTag = 0;
+    // It may be written but not removed: an open that asks for removal is
+    // refused.
+    bool deleteDenied = false;
     std::vector<std::unique_ptr<Node>> children;  // in the order of enumeration
     // Indexes into children, so that folders with many entries stay fast:
     // by stored name, and by lower-case name to the first one added.
@@ -161,7 +173,7 @@ MemFileSystem::Node* MemFileSystem::Find(const Path& path) const {
         }
     }
     for (const std::string& name : path.names) {
-        if (node == nullptr || !node->IsFolder()) return nullptr;
+        if (node == nullptr || !node->IsFolder() || node->pending) return nullptr;
         node = node->Lookup(name);
     }
     return node;
@@ -191,7 +203,7 @@ std::optional<MemFileSystem::Located> MemFileSystem::Locate(const Path& path) co
     }
     if (at.node == nullptr) return std::nullopt;
     for (std::size_t i = 0; i < path.names.size(); ++i) {
-        if (at.node == nullptr || !at.node->IsFolder()) return std::nullopt;
+        if (at.node == nullptr || !at.node->IsFolder() || at.node->pending) return std::nullopt;
         at.folder = at.node;
         at.node = at.node->Lookup(path.names[i]);
         if (at.node != nullptr) at.stored.names[i] = at.node->name;
@@ -322,6 +334,14 @@ void MemFileSystem::FailMovesTo(const std::string& target, std::uint32_t code, s
     moveFailures_[mempath::Key(AbsoluteForSetUp(target))] = Injected{code, times};
 }
 
+std::uint32_t MemFileSystem::RemovalRight(const std::string& path) {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    if (node == nullptr) return 2;
+    if (node->pending || node->deleteDenied) return 5;
+    return node->held ? 32 : 0;
+}
+
 void MemFileSystem::RewriteWhileCopied(const std::string& source, std::uint32_t times) {
     rewrites_[mempath::Key(AbsoluteForSetUp(source))] = Injected{1, times};
 }
@@ -383,6 +403,44 @@ void MemFileSystem::Hold(const std::string& path) {
     file->held = true;
 }
 
+void MemFileSystem::HoldWithDeleteSharing(const std::string& path) {
+    const Path where = AbsoluteForSetUp(path);
+    heldWhenMade_.insert(mempath::Key(where));
+    if (Node* node = Find(where)) node->heldWithDeleteSharing = true;
+}
+
+void MemFileSystem::LetGo(const std::string& path) {
+    const Path where = AbsoluteForSetUp(path);
+    heldWhenMade_.erase(mempath::Key(where));
+    const std::optional<Located> found = Locate(where);
+    if (!found || found->node == nullptr || found->folder == nullptr) return;
+    found->node->heldWithDeleteSharing = false;
+    if (!found->node->pending) return;
+    found->folder->Remove(found->node);
+    --pendingEntries_;
+}
+
+void MemFileSystem::KeepRemovalsPending(std::uint32_t operations) { pendingOperations_ = operations; }
+
+bool MemFileSystem::IsPending(const std::string& path) const {
+    const std::optional<Path> where = Resolve(path);
+    const Node* node = where ? Find(*where) : nullptr;
+    return node != nullptr && node->pending;
+}
+
+void MemFileSystem::DenyRemovalOf(const std::string& path) {
+    Node* node = Find(AbsoluteForSetUp(path));
+    if (node == nullptr || node->IsFolder()) throw std::invalid_argument("MemFileSystem: no such file: " + path);
+    node->deleteDenied = true;
+}
+
+void MemFileSystem::SetReparseTag(const std::string& path, std::uint32_t tag) {
+    Node* node = Find(AbsoluteForSetUp(path));
+    if (node == nullptr) throw std::invalid_argument("MemFileSystem: nothing at " + path);
+    node->attributes |= attr::kReparsePoint;
+    node->reparseTag = tag;
+}
+
 void MemFileSystem::SetErrorText(std::uint32_t code, const std::string& text) { errorTexts_[code] = text; }
 
 void MemFileSystem::SetComparison(std::function<int(const std::string&, const std::string&)> compare) {
@@ -405,14 +463,14 @@ void MemFileSystem::UseCodePage932() { codePage_ = mempath::CodePage932(); }
 std::optional<std::string> MemFileSystem::Contents(const std::string& path) const {
     const std::optional<Path> where = Resolve(path);
     const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
-    if (!found || found->node == nullptr || found->node->IsFolder()) return std::nullopt;
+    if (!found || found->node == nullptr || found->node->IsFolder() || found->node->pending) return std::nullopt;
     return found->node->body->contents;
 }
 
 bool MemFileSystem::IsFolder(const std::string& path) const {
     const std::optional<Path> where = Resolve(path);
     const Node* node = where ? Find(*where) : nullptr;
-    return node != nullptr && node->IsFolder();
+    return node != nullptr && node->IsFolder() && !node->pending;
 }
 
 // Calls `visit` with the full path of every entry below a root, folders
@@ -423,6 +481,8 @@ void MemFileSystem::EveryEntry(Visit visit) const {
         Visit& visit;
         void Walk(const Node& folder, const std::string& prefix) {
             for (const auto& child : folder.children) {
+                // What is being removed is what the tree no longer holds.
+                if (child->pending) continue;
                 const std::string path = prefix + "\\" + child->name;
                 visit(path, *child);
                 if (child->IsFolder()) Walk(*child, path);
@@ -456,7 +516,7 @@ std::map<std::string, std::string> MemFileSystem::Files() const {
 std::optional<std::string> MemFileSystem::StoredName(const std::string& path) const {
     const std::optional<Path> where = Resolve(path);
     const Node* node = where ? Find(*where) : nullptr;
-    if (node == nullptr) return std::nullopt;
+    if (node == nullptr || node->pending) return std::nullopt;
     return node->name;
 }
 
@@ -509,12 +569,13 @@ bool MemFileSystem::EnterFolder(const std::string& path) {
 }
 
 bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry>& entries) {
+    LetPendingGo();
     std::optional<Path> where = Resolve(pattern);
     if (!where || where->names.empty() || where->trailingBackslash) return false;
     const std::string mask = where->names.back();
     where->names.pop_back();
     const Node* folder = Find(*where);
-    if (folder == nullptr || !folder->IsFolder() || folder->listDenied) return false;
+    if (folder == nullptr || !folder->IsFolder() || folder->listDenied || folder->pending) return false;
     std::vector<DirEntry> found;
     if (!where->names.empty()) {
         for (const char* dots : {".", ".."}) {
@@ -523,7 +584,8 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
     }
     for (const auto& child : folder->children) {
         if (!mempath::Matches(child->name, mask, codePage_)) continue;
-        found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes});
+        // An entry being removed is still listed, as on Windows.
+        found.push_back(DirEntry{render_ ? render_(child->name) : child->name, child->attributes, child->reparseTag});
     }
     if (found.empty()) return false;
     entries.insert(entries.end(), found.begin(), found.end());
@@ -531,6 +593,7 @@ bool MemFileSystem::ListEntries(const std::string& pattern, std::vector<DirEntry
 }
 
 bool MemFileSystem::IsFile(const std::string& path) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     if (!where || where->names.empty() || where->trailingBackslash) return false;
     if (ascii::HasWildcard(where->names.back())) {
@@ -538,7 +601,7 @@ bool MemFileSystem::IsFile(const std::string& path) {
         return ListEntries(path, found) && (found.front().attributes & attr::kDirectory) == 0;
     }
     const Node* node = Find(*where);
-    return node != nullptr && !node->IsFolder();
+    return node != nullptr && !node->IsFolder() && !node->pending;
 }
 
 // Where a copy or a rename puts its file: the folder it goes into and the
@@ -560,6 +623,7 @@ std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destinat
     Node* folder = Find(toFolder);
     if (folder == nullptr || !folder->IsFolder()) return 3;
     Node* existing = Find(*to);
+    if (existing != nullptr && existing->pending) return 5;
     if (to->trailingBackslash) return existing != nullptr && existing->IsFolder() ? 5 : 3;
     if (existing != nullptr && existing->IsFolder()) return 5;
     destination = Destination{folder, existing, to->names.back(), mempath::Key(*to)};
@@ -578,6 +642,7 @@ std::uint32_t MemFileSystem::FindDestination(const std::string& target, Destinat
 }
 
 std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& target, bool failIfExists) {
+    LetPendingGo();
     const std::optional<Path> from = Resolve(source);
     if (!from) return 3;
     if (from->names.empty()) return 5;
@@ -588,7 +653,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
     const Node* entry = Find(*from);
     if (from->trailingBackslash) return entry != nullptr && entry->IsFolder() ? 5 : 3;
     if (entry == nullptr) return 2;
-    if (entry->IsFolder()) return 5;
+    if (entry->IsFolder() || entry->pending) return 5;
     // A link is read through.
     const std::optional<Located> read = Followed(*from);
     const Node* file = read ? read->node : nullptr;
@@ -599,7 +664,9 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         // The system's check for a new file comes first: any entry of that
         // name, a folder or a file in use or read-only, gives 80.
         const std::optional<Path> to = Resolve(target);
-        if (to && !to->names.empty() && !to->trailingBackslash && Find(*to) != nullptr) return 80;
+        const Node* existing = to && !to->names.empty() && !to->trailingBackslash ? Find(*to) : nullptr;
+        // A name being removed refuses its making with 5.
+        if (existing != nullptr) return existing->pending ? 5 : 80;
     }
     Destination to;
     if (const std::uint32_t refused = FindDestination(target, to, true)) return refused;
@@ -618,7 +685,9 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         // Wine's copy replaces a hidden or system file and keeps that bit.
         to.existing->body->contents = written;
         to.existing->body->written = sourceWritten;
-        to.existing->attributes = file->attributes | (to.existing->attributes & (attr::kHidden | attr::kSystem));
+        // It stays the reparse point it was.
+        to.existing->attributes = file->attributes |
+                                  (to.existing->attributes & (attr::kHidden | attr::kSystem | attr::kReparsePoint));
     } else {
         if (to.folder->unwritable) return 5;
         auto copy = NewNode();
@@ -627,6 +696,7 @@ std::uint32_t MemFileSystem::Copy(const std::string& source, const std::string& 
         copy->body->contents = written;
         copy->body->written = sourceWritten;
         copy->body->security = to.folder->body->security;
+        copy->heldWithDeleteSharing = heldWhenMade_.count(to.key) != 0;
         to.folder->Add(std::move(copy));
     }
     // Another program writes the source while the copy reads it: the copy
@@ -643,9 +713,10 @@ bool MemFileSystem::IsDevice(const std::string& path) {
 }
 
 bool MemFileSystem::Attributes(const std::string& path, std::uint32_t& attributes) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     const Node* node = where ? Find(*where) : nullptr;
-    if (node == nullptr) return false;
+    if (node == nullptr || node->pending) return false;
     attributes = node->attributes;
     return true;
 }
@@ -667,6 +738,7 @@ std::uint32_t MemFileSystem::MoveToNewName(const std::string& from, const std::s
 }
 
 std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to, bool replace, std::uint64_t created) {
+    LetPendingGo();
     const std::optional<Path> path = Resolve(from);
     if (!path || path->names.empty()) return 3;
     Path folderPath = *path;
@@ -674,11 +746,12 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
     Node* folder = Find(folderPath);
     Node* file = Find(*path);
     if (folder == nullptr || file == nullptr) return 2;
-    if (file->IsFolder()) return 5;
+    if (file->IsFolder() || file->pending || file->deleteDenied) return 5;
     if (file->held) return 32;
     if (!replace) {
         const std::optional<Path> target = Resolve(to);
-        if (target && !target->names.empty() && Find(*target) != nullptr) return 183;
+        const Node* existing = target && !target->names.empty() ? Find(*target) : nullptr;
+        if (existing != nullptr) return existing->pending ? 5 : 183;
     }
     Destination destination;
     if (const std::uint32_t refused = FindDestination(to, destination, false)) return refused;
@@ -698,7 +771,7 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
     if (folder->keepsEntries) return 5;
     if (destination.existing != nullptr) {
         if ((destination.existing->attributes & kReadOnly) != 0) return 5;
-        if (destination.existing->held) return 5;
+        if (destination.existing->held || destination.existing->deleteDenied) return 5;
         if (destination.folder->keepsEntries) return 5;
     }
     std::unique_ptr<Node> moved = folder->Remove(file);
@@ -714,13 +787,14 @@ std::uint32_t MemFileSystem::Move(const std::string& from, const std::string& to
 }
 
 std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t attributes) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     if (!where || where->names.empty()) return 3;
     Path parentPath = *where;
     parentPath.names.pop_back();
     Node* parent = Find(parentPath);
     if (parent == nullptr || !parent->IsFolder()) return 3;
-    if (Find(*where) != nullptr) return 183;
+    if (const Node* existing = Find(*where)) return existing->pending ? 5 : 183;
     if (parent->unwritable) return 5;
     auto folder = NewNode();
     folder->name = where->names.back();
@@ -731,11 +805,13 @@ std::uint32_t MemFileSystem::MakeFolder(const std::string& path, std::uint32_t a
     folder->keepsEntries = parent->keepsEntries;
     folder->removalsAnswerDone = parent->removalsAnswerDone;
     folder->unwritable = parent->newFoldersUnwritable;
+    folder->heldWithDeleteSharing = heldWhenMade_.count(mempath::Key(*where)) != 0;
     parent->Add(std::move(folder));
     return 0;
 }
 
 std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     if (!where || where->names.empty()) return 3;
     Path parentPath = *where;
@@ -743,11 +819,13 @@ std::uint32_t MemFileSystem::RemoveFolder(const std::string& path) {
     Node* parent = Find(parentPath);
     Node* folder = Find(*where);
     if (parent == nullptr || folder == nullptr) return 2;
+    if (folder->pending) return 5;
     if (!folder->IsFolder()) return 267;
+    // Entries being removed are entries still.
     if (!folder->children.empty()) return 145;
     if (parent->unwritable) return 5;
     if (parent->keepsEntries) return parent->removalsAnswerDone ? 0 : 5;
-    parent->Remove(folder);
+    Drop(*parent, folder);
     return 0;
 }
 
@@ -772,6 +850,7 @@ private:
 
 std::unique_ptr<FileHold> MemFileSystem::HoldFile(const std::string& path, const std::string& mark, bool makeNew,
                                                   std::uint32_t& code) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     Path parentPath = where ? *where : Path{};
     if (where && !where->names.empty()) parentPath.names.pop_back();
@@ -781,6 +860,10 @@ std::unique_ptr<FileHold> MemFileSystem::HoldFile(const std::string& path, const
         return nullptr;
     }
     Node* file = Find(*where);
+    if (file != nullptr && file->pending) {
+        code = 5;
+        return nullptr;
+    }
     if (!makeNew) {
         code = file == nullptr ? 2 : file->IsFolder() ? 5 : file->held ? 32 : file->body->contents != mark ? 13 : 0;
         if (code != 0) return nullptr;
@@ -800,25 +883,28 @@ std::unique_ptr<FileHold> MemFileSystem::HoldFile(const std::string& path, const
     made->held = true;
     made->body->contents = mark;
     made->body->security = parent->body->security;
+    made->heldWithDeleteSharing = heldWhenMade_.count(mempath::Key(*where)) != 0;
     parent->Add(std::move(made));
     code = 0;
     return std::make_unique<HeldFile>(*this, path);
 }
 
 std::uint32_t MemFileSystem::ReadMark(const std::string& path, std::string& bytes) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
     if (!found || found->node == nullptr) return 2;
-    if (found->node->IsFolder()) return 5;
+    if (found->node->IsFolder() || found->node->pending) return 5;
     if (found->node->held) return 32;
     bytes = found->node->body->contents.substr(0, 512);
     return 0;
 }
 
 bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     const std::optional<Located> found = where ? Followed(*where) : std::nullopt;
-    if (!found || found->node == nullptr) return false;
+    if (!found || found->node == nullptr || found->node->pending) return false;
     Path final = found->stored;
     final.trailingBackslash = false;
     final.extended = true;
@@ -830,9 +916,13 @@ bool MemFileSystem::Identify(const std::string& path, FileIdentity& identity) {
     return true;
 }
 
-void MemFileSystem::Wait(std::uint32_t milliseconds) { waited_ += milliseconds; }
+void MemFileSystem::Wait(std::uint32_t milliseconds) {
+    LetPendingGo();
+    waited_ += milliseconds;
+}
 
 std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
+    LetPendingGo();
     const std::optional<Path> where = Resolve(path);
     if (!where || where->names.empty()) return 3;
     Path folderPath = *where;
@@ -840,13 +930,82 @@ std::uint32_t MemFileSystem::RemoveFile(const std::string& path) {
     Node* folder = Find(folderPath);
     Node* file = Find(*where);
     if (folder == nullptr || file == nullptr) return 2;
-    if (file->IsFolder()) return 5;
+    if (file->IsFolder() || file->pending || file->deleteDenied) return 5;
     if (file->held) return 32;
     if (folder->unwritable) return 5;
     if (const std::uint32_t failure = Injection(removeFailures_, mempath::Key(*where))) return failure;
     if (folder->keepsEntries) return folder->removalsAnswerDone ? 0 : 5;
-    folder->Remove(file);
+    Drop(*folder, file);
     return 0;
+}
+
+std::uint32_t MemFileSystem::LookUp(const std::string& path, std::uint32_t& attributes) {
+    LetPendingGo();
+    const std::optional<Path> where = Resolve(path);
+    if (!where) return 3;
+    Path folderPath = *where;
+    if (!folderPath.names.empty()) folderPath.names.pop_back();
+    const Node* folder = Find(folderPath);
+    if (folder == nullptr || !folder->IsFolder()) return 3;
+    const Node* node = Find(*where);
+    if (node == nullptr) return 2;
+    if (node->pending) return 5;
+    attributes = node->attributes;
+    return 0;
+}
+
+std::uint32_t MemFileSystem::RemoveMarked(const std::string& path, const std::string& mark) {
+    LetPendingGo();
+    const std::optional<Path> where = Resolve(path);
+    if (!where || where->names.empty()) return 3;
+    Path folderPath = *where;
+    folderPath.names.pop_back();
+    Node* folder = Find(folderPath);
+    Node* file = Find(*where);
+    if (folder == nullptr) return 3;
+    if (file == nullptr) return 2;
+    // The open that asks for removal: refused where no removal may be asked
+    // for, and by a hold, which shares no writing.
+    if (file->IsFolder() || file->pending || file->deleteDenied) return 5;
+    if (file->held) return 32;
+    // A link's own entry is read, and holds no mark.
+    if (!file->linkTo.empty() || file->body->contents != mark) return 13;
+    if (folder->unwritable) return 5;
+    if (const std::uint32_t failure = Injection(removeFailures_, mempath::Key(*where))) return failure;
+    if (folder->keepsEntries) return folder->removalsAnswerDone ? 0 : 5;
+    Drop(*folder, file);
+    return 0;
+}
+
+void MemFileSystem::Drop(Node& folder, Node* entry) {
+    if (!entry->heldWithDeleteSharing && pendingOperations_ == 0) {
+        folder.Remove(entry);
+        return;
+    }
+    entry->pending = true;
+    entry->pendingUntil = entry->heldWithDeleteSharing ? 0 : operations_ + pendingOperations_;
+    ++pendingEntries_;
+}
+
+void MemFileSystem::LetPendingGo() {
+    ++operations_;
+    if (pendingEntries_ == 0) return;
+    struct Walker {
+        MemFileSystem& fs;
+        void Walk(Node& folder) {
+            for (std::size_t i = 0; i < folder.children.size();) {
+                Node* child = folder.children[i].get();
+                if (child->pending && child->pendingUntil != 0 && child->pendingUntil <= fs.operations_) {
+                    folder.Remove(child);
+                    --fs.pendingEntries_;
+                    continue;
+                }
+                if (child->IsFolder()) Walk(*child);
+                ++i;
+            }
+        }
+    } walker{*this};
+    for (const auto& root : roots_) walker.Walk(*root);
 }
 
 std::string MemFileSystem::ErrorText(std::uint32_t code) {

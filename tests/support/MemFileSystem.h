@@ -1,80 +1,10 @@
 // An in-memory file system behind FileOps, for what real files cannot show
-// on a test machine: drive letters each with its own current directory,
-// shares (\\SERVER\SHARE), attribute bits, the order of enumeration, folders
-// that cannot be entered or listed, and copy failures with their codes.
-//
-// Its behaviour follows the Win32 ANSI functions that Win32FileOps calls:
-// - Names are found ignoring ASCII letter case; entries keep the order in
-//   which they were added, so Alfa and alfa can stand side by side, as
-//   under Wine on Linux folders: a lookup takes the entry of exactly the
-//   name given, else the first one added that matches. A rename onto an
-//   entry replaces it where it stands in that order.
-// - Paths follow the rules of MemPaths.h, as GetFullPathName resolves them.
-// - Entering a folder makes its drive the current drive and remembers it as
-//   that drive's current directory. CurrentFolder() gives it in the letter
-//   case in which it was entered, with a backslash only at a root.
-// - Non-root folders enumerate "." and ".." first, like FindFirstFile.
-// - Paths in the extended-length form (\\?\C:\...) are taken as they stand,
-//   except by FullPath, which reads their names as GetFullPathName does.
-// - CopyReplacing gives the codes of CopyFileW: 2 missing source, 3 missing
-//   folder on a path, 5 source or target is a folder, 5 read-only target,
-//   32 a file onto itself, and any code injected with FailCopiesTo; a copy
-//   that breaks (BreakCopiesFrom) leaves its fragment. A hidden or system
-//   target is replaced and keeps that attribute, as under Wine (Windows
-//   refuses it with 5). CopyToNewFile gives 80 for any entry of the
-//   target's name, before any other refusal. MoveReplacing gives 17 from
-//   one drive or share to another, 5 onto a folder or a read-only file.
-// - IsDevice knows the names of devices of Windows 10.
-// - MakeFolder, RemoveFolder, HoldFile and MoveToNewName as their Win32
-//   counterparts: 183 for a taken name (MakeFolder, MoveToNewName), 145 for
-//   a folder that is not empty, 267 for a file; a held file (HoldFile, or
-//   Hold for another program's) can be read, but not by ReadMark (32), and
-//   neither removed (32) nor renamed (32) nor replaced by a rename (5) or a
-//   copy (32); it stays when its hold ends. Wait only adds up the time
-//   waited.
-// - Each file has a creation time, a count that grows with every file or
-//   folder made; the system's copy onto a file keeps the target's, a rename
-//   keeps the file's own unless MoveReplacing is given one.
-// - A folder set up with DenyRemovals takes new entries but refuses (5) to
-//   remove, rename away or replace one by a rename, or answers a removal
-//   as done and keeps the entry, as Wine does in an append-only folder;
-//   folders made in it take the same.
-// - Symbolic links to files (AddLink): reading or copying from a link, and
-//   the system's copy onto one, reach the file it leads to, and the link
-//   stays; a rename or a removal takes the link's own entry, and a rename
-//   onto a link replaces that entry. The listing shows a link with the bits
-//   it was set up with: none, as Wine shows a link to a file, or the
-//   reparse-point bit, as Windows does (Wine lists no link that leads to a
-//   missing file; FailMovesTo with 183 shows what its rename then does). A link that leads nowhere reads
-//   as no file (2), and the system's copy onto it makes the file it names;
-//   links that lead to one another without end give 1921.
-// - Hard links (AddHardLink): several names of one file, its bytes and its
-//   security; the system's copy onto one name writes the file all of them
-//   show, and a rename onto one name replaces that name alone. Attribute
-//   bits stay each name's own.
-// - A rename onto a name that stands in another letter case (onto
-//   Acta2023.pdf where ACTA2023.PDF is) replaces that entry, which takes the
-//   name given, as Windows does (Wine keeps the stored name); the system's
-//   copy onto it writes into the entry, which keeps its stored name.
-// - Security is a label (SetSecurity): a new file or folder takes its
-//   folder's label, set up or made by a copy, a folder or a held file; a
-//   rename keeps the file's own; the system's copy onto a file keeps the
-//   target's. Identify gives the links, the path with every name as stored
-//   in the extended-length form, links followed, and the label.
-// - Each folder counts the changes to its entries (Changes): an entry
-//   added, removed or renamed, set up or made by a FileOps call; writing a
-//   file's bytes changes no folder.
-// - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
-//   206, "" for other codes, unless SetErrorText says otherwise.
-// - CompareNoCase orders ASCII case-insensitively by byte value, unless
-//   SetComparison gives another order.
-// - SameNameIgnoringCase is the lookup's own rule: equal but for ASCII
-//   letter case, never folded in the second byte of a double-byte character
-//   (in code page 932 "\x83\x41" and "\x83\x61" are two names).
-// - ListEntries hands out the stored names, unless HandOutNamesAs says how
-//   a conversion to the code page renders them.
-// - LeadBytes holds no byte until lead-byte ranges are added.
-//
+// here: drive letters and shares, attribute bits, the order of enumeration,
+// folders that refuse to be entered or listed, injected failures, and what
+// Windows does but Wine hides (names left delete pending, reparse tags, a
+// right to write without the right to remove). It answers as the Win32 calls
+// behind Win32FileOps do; where it models a choice, the note above its
+// FileOps calls says so, and each setting-up call says what it sets up.
 // Setting-up calls throw std::invalid_argument for a path they cannot use.
 #pragma once
 
@@ -83,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +90,19 @@ public:
     // The file is held by another program from now on, as a live run holds
     // its own: made empty when it is missing.
     void Hold(const std::string& path);
+    // Another program holds the entry open with delete sharing from now on
+    // (an indexer, a scanner, a sync client), or from when one is made
+    // there: its removal leaves it delete pending until LetGo.
+    void HoldWithDeleteSharing(const std::string& path);
+    void LetGo(const std::string& path);
+    // Every removal from now on stays delete pending for that many FileOps
+    // calls (0: none does).
+    void KeepRemovalsPending(std::uint32_t operations);
+    // The file may be written but not removed, renamed away or replaced by a
+    // rename: an open that asks for removal gets 5.
+    void DenyRemovalOf(const std::string& path);
+    // The entry is listed as a reparse point of `tag` (reparse::kCloud, ...).
+    void SetReparseTag(const std::string& path, std::uint32_t tag);
     // The text that ErrorText gives for `code`; "" means none.
     void SetErrorText(std::uint32_t code, const std::string& text);
     // Replaces the comparison of CompareNoCase, e.g. with one that, like a
@@ -202,8 +146,97 @@ public:
     std::map<std::string, std::uint64_t> FolderChanges() const;
     // All the time the copies waited (Wait), in milliseconds.
     std::uint64_t Waited() const { return waited_; }
+    // Whether the entry at `path` is removed but still delete pending.
+    bool IsPending(const std::string& path) const;
 
     // --- FileOps
+    // How the calls answer, as the Win32 functions behind Win32FileOps do:
+    // - Names are found with letter case folded as MemCase.h folds it; entries
+    //   keep the order in which they were added, so Alfa and alfa can stand
+    //   side by side, as under Wine on Linux folders: a lookup takes the
+    //   entry of exactly the name given, else the first one added that
+    //   matches. A rename onto an
+    //   entry replaces it where it stands in that order.
+    // - Paths follow the rules of MemPaths.h, as GetFullPathName resolves them.
+    // - Entering a folder makes its drive the current drive and remembers it as
+    //   that drive's current directory. CurrentFolder() gives it in the letter
+    //   case in which it was entered, with a backslash only at a root.
+    // - Non-root folders enumerate "." and ".." first, like FindFirstFile.
+    // - Paths in the extended-length form (\\?\C:\...) are taken as they stand,
+    //   except by FullPath, which reads their names as GetFullPathName does.
+    // - CopyReplacing gives the codes of CopyFileW: 2 missing source, 3 missing
+    //   folder on a path, 5 source or target is a folder, 5 read-only target,
+    //   32 a file onto itself, and any code injected with FailCopiesTo; a copy
+    //   that breaks (BreakCopiesFrom) leaves its fragment. A hidden or system
+    //   target is replaced and keeps that attribute, as under Wine (Windows
+    //   refuses it with 5). CopyToNewFile gives 80 for any entry of the
+    //   target's name, before any other refusal. MoveReplacing gives 17 from
+    //   one drive or share to another, 5 onto a folder or a read-only file.
+    // - IsDevice knows the names of devices of Windows 10.
+    // - MakeFolder, RemoveFolder, HoldFile and MoveToNewName as their Win32
+    //   counterparts: 183 for a taken name (MakeFolder, MoveToNewName), 145 for
+    //   a folder that is not empty, 267 for a file; a held file (HoldFile, or
+    //   Hold for another program's) can be read, but not by ReadMark (32), and
+    //   neither removed (32) nor renamed (32) nor replaced by a rename (5) or a
+    //   copy (32); it stays when its hold ends. Wait only adds up the time
+    //   waited.
+    // - Each file has a creation time, a count that grows with every file or
+    //   folder made; the system's copy onto a file keeps the target's, a rename
+    //   keeps the file's own unless MoveReplacing is given one.
+    // - A folder set up with DenyRemovals takes new entries but refuses (5) to
+    //   remove, rename away or replace one by a rename, or answers a removal
+    //   as done and keeps the entry, as Wine does in an append-only folder;
+    //   folders made in it take the same.
+    // - Symbolic links to files (AddLink): reading or copying from a link, and
+    //   the system's copy onto one, reach the file it leads to, and the link
+    //   stays; a rename or a removal takes the link's own entry, and a rename
+    //   onto a link replaces that entry. The listing shows a link with the bits
+    //   it was set up with: none, as Wine shows a link to a file, or the
+    //   reparse-point bit, as Windows does (Wine lists no link that leads to a
+    //   missing file; FailMovesTo with 183 shows what its rename then does). A link that leads nowhere reads
+    //   as no file (2), and the system's copy onto it makes the file it names;
+    //   links that lead to one another without end give 1921.
+    // - Hard links (AddHardLink): several names of one file, its bytes and its
+    //   security; the system's copy onto one name writes the file all of them
+    //   show, and a rename onto one name replaces that name alone. Attribute
+    //   bits stay each name's own.
+    // - A rename onto a name that stands in another letter case (onto
+    //   Acta2023.pdf where ACTA2023.PDF is) replaces that entry, which takes the
+    //   name given, as Windows does (Wine keeps the stored name); the system's
+    //   copy onto it writes into the entry, which keeps its stored name.
+    // - Security is a label (SetSecurity): a new file or folder takes its
+    //   folder's label, set up or made by a copy, a folder or a held file; a
+    //   rename keeps the file's own; the system's copy onto a file keeps the
+    //   target's. Identify gives the links, the path with every name as stored
+    //   in the extended-length form, links followed, and the label.
+    // - Each folder counts the changes to its entries (Changes): an entry
+    //   added, removed or renamed, set up or made by a FileOps call; writing a
+    //   file's bytes changes no folder.
+    // - ErrorText gives English texts ending in ".\r\n" for 2, 3, 5, 32, 123 and
+    //   206, "" for other codes, unless SetErrorText says otherwise.
+    // - CompareNoCase orders ASCII case-insensitively by byte value, unless
+    //   SetComparison gives another order.
+    // - SameNameIgnoringCase and FoldedName are the lookup's own rule (MemCase.h),
+    //   never folded in the second byte of a double-byte character
+    //   (in code page 932 "\x83\x41" and "\x83\x61" are two names).
+    // - ListEntries hands out the stored names, unless HandOutNamesAs says how
+    //   a conversion to the code page renders them.
+    // - LeadBytes holds no byte until lead-byte ranges are added.
+    // - What Windows does and Wine hides: a removal of an entry that another
+    //   program holds open with delete sharing (HoldWithDeleteSharing), or of
+    //   any entry while KeepRemovalsPending says so (FAT32, exFAT, ReFS, shares,
+    //   Windows before 10 1903 with a scanner or an indexer at work), answers 0
+    //   and leaves the entry "delete pending": still listed, and in its folder,
+    //   which is not empty (145); its name refuses to be made again, looked up
+    //   or opened with 5 (LookUp, MakeFolder, HoldFile, CopyToNewFile,
+    //   MoveToNewName), and Attributes and Identify find nothing. It goes when
+    //   the other program lets go (LetGo), or once that many FileOps calls have
+    //   been made. The looks at the result (Files, Folders, Contents, IsFolder,
+    //   StoredName) show the tree as it is once it went.
+    // - RemoveMarked opens for removal and reads: 5 for a file that may be
+    //   written but not removed (DenyRemovalOf), 32 for a held one, 13 for one
+    //   that holds anything but the mark, then removes as RemoveFile does.
+    // - SetReparseTag lists an entry as a reparse point of that tag.
     std::string CurrentFolder() override;
     bool FullPath(const std::string& path, std::string& full) override;
     bool EnterFolder(const std::string& path) override;
@@ -232,7 +265,10 @@ public:
     std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override;
     std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override;
     std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override;
+    std::uint32_t RemovalRight(const std::string& path) override;
     CodePage LeadBytes() override;
+    std::uint32_t LookUp(const std::string& path, std::uint32_t& attributes) override;
+    std::uint32_t RemoveMarked(const std::string& path, const std::string& mark) override;
 
 private:
     struct Node;
@@ -277,4 +313,13 @@ private:
     std::uint64_t waited_ = 0;
     mutable std::uint64_t clock_ = 0;
     class HeldFile;
+    // Removes `entry` from `folder`, or leaves it delete pending.
+    void Drop(Node& folder, Node* entry);
+    // Counts a FileOps call, and lets go the pending entries whose time is
+    // up.
+    void LetPendingGo();
+    std::uint32_t pendingOperations_ = 0;
+    std::uint64_t operations_ = 0;
+    std::uint64_t pendingEntries_ = 0;
+    std::set<std::string> heldWhenMade_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Exceptions.h"
+#include "ExpectedTexts.h"
 #include "ui_support.h"
 
 #include <uxtheme.h>
@@ -189,12 +190,12 @@ TEST_F(ControlsTest, PanelsTakeTheirTextsAndIgnoreTheSameTextAgain) {
         std::string text;
         bool reachesTheControl;
     } rows[] = {
-        {"a new text in panel 1", 1, "Iniciando copia", true},
-        {"the same text again", 1, "Iniciando copia", false},
+        {"a new text in panel 1", 1, expected::kStarting, true},
+        {"the same text again", 1, expected::kStarting, false},
         {"a text in panel 0", 0, "OK: 2 | E: 1", true},
-        {"panel 1 keeps its own text", 1, "Iniciando copia", false},
-        {"ANSI bytes from the file system", 1, "Copiando a C:\\datos\\a\xF1o.pdf", true},
-        {"the same ANSI text", 1, "Copiando a C:\\datos\\a\xF1o.pdf", false},
+        {"panel 1 keeps its own text", 1, expected::kStarting, false},
+        {"ANSI bytes from the file system", 1, expected::CopyingTo("C:\\datos\\a\xF1o.pdf"), true},
+        {"the same ANSI text", 1, expected::CopyingTo("C:\\datos\\a\xF1o.pdf"), false},
         {"empty again", 0, "", true},
     };
     for (const Row& r : rows) {

@@ -72,13 +72,30 @@ TEST_F(ErrorBoxTest, ShowsTheMessageUnderTheTitleModalForTheProgram) {
         EXPECT_EQ(box.text, Wide(r.want));
         EXPECT_EQ(box.caption, L"Quorvane");
         EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK | MB_ICONERROR));
-        EXPECT_EQ(box.owner, app->Handle());
+        // Owned by the window in front of which it stays.
+        EXPECT_EQ(box.owner, form->Handle());
         EXPECT_FALSE(box.mainWindowEnabled);
         // Afterwards: enabled again, and the window active before is active.
         EXPECT_TRUE(IsWindowEnabled(form->Handle()));
         EXPECT_TRUE(IsWindowEnabled(app->Handle()));
         EXPECT_EQ(GetActiveWindow(), form->Handle());
     }
+}
+
+TEST_F(ErrorBoxTest, WithNoFormOnTheScreenTheHiddenWindowOwnsTheBox) {
+    // Minimised, the program shows only its taskbar entry, which the box
+    // belongs to; restored, the main window is active again.
+    Boxes().clear();
+    SetActiveWindow(form->Handle());
+    app->Minimize();
+    ASSERT_FALSE(IsWindowVisible(form->Handle()));
+    app->ShowException(Exception("Propiedad TProgressBar fuera de rango"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].owner, app->Handle());
+    EXPECT_TRUE(IsWindowEnabled(app->Handle()));
+    app->Restore();
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
 }
 
 // A box that comes and goes as the system's does: a dialog window owned by

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "RunTexts.h"
+#include "ExpectedTexts.h"
 #include "ui_support.h"
-#include "Win32FileOps.h"
 
 namespace {
 
@@ -81,11 +80,11 @@ TEST_F(RunTest, CopiesEachSubfolderFileAndLogsEveryOne) {
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 3u) << LogText();
     EXPECT_EQ(lines[0], "Copiado: " + root_ + "\\2023\\acta.pdf -> " + root_ + "\\2023.pdf");
-    EXPECT_EQ(lines[1], "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> " +
-                            runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND)));
+    EXPECT_EQ(lines[1],
+              "Error: " + root_ + "\\2024\\acta.pdf -> " + root_ + "\\2024.pdf<--> " + expected::kFileNotFound);
     EXPECT_EQ(lines[2], "Copiado: " + root_ + "\\2025\\acta.pdf -> " + root_ + "\\2025.pdf");
     EXPECT_EQ(form->be.PanelText(0), "OK: 2 | E: 1");
-    EXPECT_EQ(form->be.PanelText(1), "Copia finalizada");
+    EXPECT_EQ(form->be.PanelText(1), expected::kFinished);
     EXPECT_EQ(Range(), (std::pair<int, int>{0, 2}));
     EXPECT_EQ(form->bp.Position(), 2);
     EXPECT_EQ(Read("2023.pdf"), "acta de 2023");
@@ -104,7 +103,7 @@ TEST_F(RunTest, NoSubfolderShowsTheRangeErrorAndANewRunWorks) {
     EXPECT_FALSE(Boxes()[0].mainWindowEnabled);
     // What the run did before the error stays: the cleared log, panel 1.
     EXPECT_EQ(LogText(), "");
-    EXPECT_EQ(form->be.PanelText(1), "Iniciando copia");
+    EXPECT_EQ(form->be.PanelText(1), expected::kStarting);
     EXPECT_EQ(form->be.PanelText(0), "");
     EXPECT_EQ(Range(), (std::pair<int, int>{0, 100}));
     EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -130,7 +129,7 @@ TEST_F(RunTest, ManySubfoldersKeepEveryLineInOrder) {
     Start(root_, "acta.pdf");
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-    const std::string missing = runtext::TrimErrorText(Win32FileOps().ErrorText(ERROR_FILE_NOT_FOUND));
+    const std::string missing = expected::kFileNotFound;
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         char name[16];

@@ -1,19 +1,19 @@
 // The copy run against the in-memory file system and a recording window:
 // the shared tables of whole runs (CopyRunTable.cpp) and of the ways of the
-// copy (CopyWayTable.cpp), and the log lines,
-// status texts, progress and counts of the runs that need what only the
-// model offers (drives, shares, injected failures, converted names).
+// copy (CopyWayTable.cpp), and the runs that need what only the model
+// offers and a table does not hold (a second run on the same window, locks
+// on many targets, the folder text and the current directories of several
+// drives, converted names).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CopyRunTable.h"
+#include "ExpectedTexts.h"
 #include "CopyWayTable.h"
 #include "MemContractTree.h"
 #include "MemFileSystem.h"
@@ -23,12 +23,6 @@
 #include "WorkFolder.h"
 
 namespace {
-
-// The run's folder of that number in C:\datos, and a path inside it.
-std::string RunFolderPath(int number, const std::string& inside = {}) {
-    std::string path = std::string("C:\\datos\\") + kWorkFolderName + std::to_string(number);
-    return inside.empty() ? path : path + "\\" + inside;
-}
 
 using Lines = std::vector<std::string>;
 using Files = std::map<std::string, std::string>;
@@ -64,6 +58,11 @@ std::unique_ptr<ContractTree> MakeMemDoubleByteTree() {
 INSTANTIATE_TEST_SUITE_P(MemoryForms, CopyWayTable,
                          ::testing::Values(&MakeMemShareTree, &MakeMemLongTree, &MakeMemDoubleByteTree));
 
+// The same ways where every removal leaves its name taken for a while, as
+// on FAT32, exFAT, ReFS and shares while a scanner or an indexer looks.
+std::unique_ptr<ContractTree> MakeMemPendingTree() { return std::make_unique<MemContractTree>("C:", false, 2); }
+INSTANTIATE_TEST_SUITE_P(MemoryPendingRemovals, CopyWayTable, ::testing::Values(&MakeMemPendingTree));
+
 // C:\datos\2023 and C:\datos\2024 each hold acta.pdf.
 class CopyRun : public ::testing::Test {
 protected:
@@ -77,267 +76,6 @@ protected:
     CopyRecorder recorder;
 };
 
-TEST_F(CopyRun, LogsOneLinePerSubfolderWithTheSystemsTextForEachFailure) {
-    const std::string ok23 = "Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf";
-    const std::string ok24 = "Copiado: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf";
-    const struct {
-        const char* what;
-        std::function<void(MemFileSystem&)> setUp;
-        std::string folder;
-        std::string fileName;
-        Lines lines;
-        std::string counts;
-        std::map<std::string, std::optional<std::string>> changes;  // to the files as they were
-    } cases[] = {
-        {"every subfolder holds the file",
-         nullptr,
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"folder with a trailing backslash: the same paths",
-         nullptr,
-         "C:\\datos\\",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a missing source",
-         [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2022"); },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> File not found", ok23, ok24},
-         "OK: 2 | E: 1",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"files named like temporaries beside a source and in the listed folder are left alone",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\2023\\Quorvane copia sin terminar.tmp", "mio");
-             fs.AddFile("C:\\datos\\2023\\1.tmp", "mio");
-             fs.AddFile("C:\\datos\\1.tmp", "mio");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        // A stopped run's temporaries are no one's: the next run removes them.
-        {"a stopped run's folder is removed before the copies, a user's file in it stays",
-         [](MemFileSystem& fs) {
-             fs.AddFolder(RunFolderPath(1), attr::kHidden);
-             fs.AddFile(RunFolderPath(1, "1.tmp"), "fragmento");
-             fs.AddFile(RunFolderPath(1, kHoldName), kHoldMark);
-             fs.AddFolder(RunFolderPath(2), attr::kHidden);
-             fs.AddFile(RunFolderPath(2, "3.tmp"), "fragmento");
-             fs.AddFile(RunFolderPath(2, kHoldName), kHoldMark);
-             fs.AddFile(RunFolderPath(2, "mio.txt"), "mio");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"},
-          {"C:\\datos\\2024.pdf", "pdf 2024"},
-          {RunFolderPath(1, "1.tmp"), std::nullopt},
-          {RunFolderPath(1, kHoldName), std::nullopt},
-          {RunFolderPath(2, "3.tmp"), std::nullopt},
-          {RunFolderPath(2, kHoldName), std::nullopt}}},
-        {"a live run's folder is left alone",
-         [](MemFileSystem& fs) {
-             fs.AddFolder(RunFolderPath(1), attr::kHidden);
-             fs.AddFile(RunFolderPath(1, "4.tmp"), "de la otra");
-             fs.AddFile(RunFolderPath(1, kHoldName), kHoldMark);
-             fs.Hold(RunFolderPath(1, kHoldName));
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"empty file name: the subfolder itself is source and target",
-         nullptr,
-         "C:\\datos",
-         "",
-         {"Error: C:\\datos\\2023\\ -> C:\\datos\\2023<--> Access denied",
-          "Error: C:\\datos\\2024\\ -> C:\\datos\\2024<--> Access denied"},
-         "OK: 0 | E: 2",
-         {}},
-        {"no dot: the target is the subfolder, never replaced",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\leeme", "l"); },
-         "C:\\datos",
-         "leeme",
-         {"Error: C:\\datos\\2023\\leeme -> C:\\datos\\2023<--> Access denied",
-          "Error: C:\\datos\\2024\\leeme -> C:\\datos\\2024<--> File not found"},
-         "OK: 0 | E: 2",
-         {}},
-        {"dots only in a folder part",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\docs.old\\leeme", "l"); },
-         "C:\\datos",
-         "docs.old\\leeme",
-         {"Error: C:\\datos\\2023\\docs.old\\leeme -> C:\\datos\\2023<--> Access denied",
-          "Error: C:\\datos\\2024\\docs.old\\leeme -> C:\\datos\\2024<--> Path not found"},
-         "OK: 0 | E: 2",
-         {}},
-        {"several dots: only the last counts",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2024\\informe.final.pdf", "inf"); },
-         "C:\\datos",
-         "informe.final.pdf",
-         {"Error: C:\\datos\\2023\\informe.final.pdf -> C:\\datos\\2023.pdf<--> File not found",
-          "Copiado: C:\\datos\\2024\\informe.final.pdf -> C:\\datos\\2024.pdf"},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2024.pdf", "inf"}}},
-        {"a folder part: the target still lies beside the subfolder",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\docs\\acta.pdf", "docs"); },
-         "C:\\datos",
-         "docs\\acta.pdf",
-         {"Copiado: C:\\datos\\2023\\docs\\acta.pdf -> C:\\datos\\2023.pdf",
-          "Error: C:\\datos\\2024\\docs\\acta.pdf -> C:\\datos\\2024.pdf<--> Path not found"},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2023.pdf", "docs"}}},
-        {"a name with only a leading dot is its own extension",
-         [](MemFileSystem& fs) { fs.AddFile("C:\\datos\\2023\\.config", "cfg"); },
-         "C:\\datos",
-         ".config",
-         {"Copiado: C:\\datos\\2023\\.config -> C:\\datos\\2023.config",
-          "Error: C:\\datos\\2024\\.config -> C:\\datos\\2024.config<--> File not found"},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2023.config", "cfg"}}},
-        {"a source that is a folder",
-         [](MemFileSystem& fs) { fs.AddFolder("C:\\datos\\2023\\sub.pdf"); },
-         "C:\\datos",
-         "sub.pdf",
-         {"Error: C:\\datos\\2023\\sub.pdf -> C:\\datos\\2023.pdf<--> Access denied",
-          "Error: C:\\datos\\2024\\sub.pdf -> C:\\datos\\2024.pdf<--> File not found"},
-         "OK: 0 | E: 2",
-         {}},
-        {"error text trimmed of its closing stops, blanks and controls",
-         [](MemFileSystem& fs) {
-             fs.AddFolder("C:\\datos\\2022");
-             fs.SetErrorText(2, "No. 2: no existe . . .\r\n\t ");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> No. 2: no existe", ok23, ok24},
-         "OK: 2 | E: 1",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"error text of stops and line breaks only",
-         [](MemFileSystem& fs) {
-             fs.AddFolder("C:\\datos\\2022");
-             fs.SetErrorText(2, ".\r\n");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2022\\acta.pdf -> C:\\datos\\2022.pdf<--> ", ok23, ok24},
-         "OK: 2 | E: 1",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"a code for which the system has no text",
-         [](MemFileSystem& fs) { fs.FailCopiesTo("C:\\datos\\2023.pdf", 112); },
-         "C:\\datos",
-         "acta.pdf",
-         {"Error: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf<--> ", ok24},
-         "OK: 1 | E: 1",
-         {{"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"case-only duplicate subfolders: one copy, from the one enumerated first",
-         [](MemFileSystem& fs) {
-             fs.AddFile("C:\\datos\\Alfa\\acta.pdf", "Alfa");
-             fs.AddFolder("C:\\datos\\alfa");
-             fs.AddFile("C:\\datos\\alfa\\acta.pdf", "alfa");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24, "Copiado: C:\\datos\\Alfa\\acta.pdf -> C:\\datos\\Alfa.pdf"},
-         "OK: 3 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}, {"C:\\datos\\Alfa.pdf", "Alfa"}}},
-        {"hidden and system subfolders are left out",
-         [](MemFileSystem& fs) {
-             fs.AddFolder("C:\\datos\\oculta", attr::kHidden);
-             fs.AddFile("C:\\datos\\oculta\\acta.pdf", "h");
-             fs.AddFolder("C:\\datos\\sistema", attr::kSystem);
-             fs.AddFile("C:\\datos\\sistema\\acta.pdf", "s");
-         },
-         "C:\\datos",
-         "acta.pdf",
-         {ok23, ok24},
-         "OK: 2 | E: 0",
-         {{"C:\\datos\\2023.pdf", "pdf 2023"}, {"C:\\datos\\2024.pdf", "pdf 2024"}}},
-        {"order alfa, Beta, gamma and 10 before 9",
-         [](MemFileSystem& fs) {
-             for (const char* name : {"gamma", "9", "Beta", "10", "alfa"}) {
-                 fs.AddFile(std::string("C:\\d\\") + name + "\\a.txt", name);
-             }
-         },
-         "C:\\d",
-         "a.txt",
-         {"Copiado: C:\\d\\10\\a.txt -> C:\\d\\10.txt", "Copiado: C:\\d\\9\\a.txt -> C:\\d\\9.txt",
-          "Copiado: C:\\d\\alfa\\a.txt -> C:\\d\\alfa.txt", "Copiado: C:\\d\\Beta\\a.txt -> C:\\d\\Beta.txt",
-          "Copiado: C:\\d\\gamma\\a.txt -> C:\\d\\gamma.txt"},
-         "OK: 5 | E: 0",
-         {{"C:\\d\\10.txt", "10"},
-          {"C:\\d\\9.txt", "9"},
-          {"C:\\d\\alfa.txt", "alfa"},
-          {"C:\\d\\Beta.txt", "Beta"},
-          {"C:\\d\\gamma.txt", "gamma"}}},
-        {"a share",
-         [](MemFileSystem& fs) {
-             fs.AddFile("\\\\srv\\share\\casos\\c1\\acta.pdf", "c1");
-             fs.AddFolder("\\\\srv\\share\\casos\\c2");
-         },
-         "\\\\srv\\share\\casos",
-         "acta.pdf",
-         {"Copiado: \\\\srv\\share\\casos\\c1\\acta.pdf -> \\\\srv\\share\\casos\\c1.pdf",
-          "Error: \\\\srv\\share\\casos\\c2\\acta.pdf -> \\\\srv\\share\\casos\\c2.pdf<--> File not found"},
-         "OK: 1 | E: 1",
-         {{"\\\\srv\\share\\casos\\c1.pdf", "c1"}}},
-        {"a share root",
-         [](MemFileSystem& fs) { fs.AddFile("\\\\srv\\share\\c1\\acta.pdf", "c1"); },
-         "\\\\srv\\share",
-         "acta.pdf",
-         {"Copiado: \\\\srv\\share\\c1\\acta.pdf -> \\\\srv\\share\\c1.pdf"},
-         "OK: 1 | E: 0",
-         {{"\\\\srv\\share\\c1.pdf", "c1"}}},
-        {"a drive root",
-         [](MemFileSystem& fs) { fs.AddFile("D:\\c1\\acta.pdf", "c1"); },
-         "D:\\",
-         "acta.pdf",
-         {"Copiado: D:\\c1\\acta.pdf -> D:\\c1.pdf"},
-         "OK: 1 | E: 0",
-         {{"D:\\c1.pdf", "c1"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        MemFileSystem fresh;
-        CopyRecorder recorder;
-        fresh.AddFile("C:\\datos\\2023\\acta.pdf", "pdf 2023");
-        fresh.AddFile("C:\\datos\\2024\\acta.pdf", "pdf 2024");
-        if (c.setUp) c.setUp(fresh);
-        const Files before = fresh.Files();
-        std::map<std::string, std::uint32_t> attributes;
-        for (const auto& [path, contents] : before) fresh.Attributes(path, attributes[path]);
-
-        RecordingWindow window(c.folder, c.fileName);
-        RunCopy(window, fresh, &recorder);
-
-        EXPECT_EQ(window.log, c.lines);
-        EXPECT_EQ(window.panels[0], c.counts);
-        EXPECT_EQ(window.panels[1], "Copia finalizada");
-        EXPECT_EQ(window.max, static_cast<int>(c.lines.size()) - 1);
-        EXPECT_EQ(window.position, window.max);
-        EXPECT_EQ(fresh.Files(), Expected(before, c.changes));
-        // What no copy wrote keeps its attributes; a replaced hidden or
-        // system file keeps that bit.
-        for (const auto& [path, old] : attributes) {
-            std::uint32_t now = 0;
-            if (!fresh.Attributes(path, now)) continue;
-            const std::uint32_t kept = attr::kHidden | attr::kSystem;
-            if (c.changes.count(path) == 0) {
-                EXPECT_EQ(now, old) << path;
-            } else {
-                EXPECT_EQ(now & kept, old & kept) << path;
-            }
-        }
-    }
-}
-
 TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
     RecordingWindow window("C:\\datos", "acta.pdf", &recorder);
     RunCopy(window, fs, &recorder);
@@ -349,7 +87,7 @@ TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
     RunCopy(window, fs, &recorder);
 
     const Lines expected = {
-        "panel 1: Iniciando copia",
+        "panel 1: " + expected::kStarting,
         "repaint status",
         "clear log",
         "min 0",
@@ -357,18 +95,18 @@ TEST_F(CopyRun, ASecondRunStartsAfreshButKeepsTheOldCountsUntilItEnds) {
         "position 0",
         "position 0",
         "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2023.pdf",
+        "panel 1: " + expected::CopyingTo("C:\\datos\\2023.pdf"),
         "repaint status",
         "copy C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf = 0",
         "log: Copiado: C:\\datos\\2023\\acta.pdf -> C:\\datos\\2023.pdf",
         "position 1",
         "repaint progress",
-        "panel 1: Copiando a C:\\datos\\2024.pdf",
+        "panel 1: " + expected::CopyingTo("C:\\datos\\2024.pdf"),
         "repaint status",
         "copy C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf = 32",
         "log: Error: C:\\datos\\2024\\acta.pdf -> C:\\datos\\2024.pdf<--> Sharing violation",
         "panel 0: OK: 1 | E: 1",
-        "panel 1: Copia finalizada",
+        "panel 1: " + expected::kFinished,
         "repaint status",
     };
     // Panel 0 is written once, at the end: until then it shows "OK: 2 | E: 0".
@@ -400,6 +138,44 @@ TEST(CopyRunLocks, ARunWaitsOutLocksForAFewSecondsInAll) {
     ASSERT_EQ(recorder.Copies().size(), static_cast<std::size_t>(kLocked));
     for (const CopyCall& copy : recorder.Copies()) EXPECT_EQ(copy.way, CopyWay::kRenameRefused) << copy.target;
     EXPECT_EQ(fs.Waited(), kRunLockWaits) << "every wait of the first copies, none after";
+}
+
+// The run's few seconds go to locks that stay; copies that meet none give
+// a step's waits back, so that a brief hold late in a long run is waited out.
+TEST(CopyRunLocks, ABriefHoldAfterLocksThatStayedIsWaitedOut) {
+    MemFileSystem fs;
+    CopyRecorder recorder;
+    const auto subfolder = [&](int i, std::uint32_t lockedTimes) {
+        const std::string name = "C:\\datos\\" + std::to_string(100 + i);
+        fs.AddFile(name + "\\acta.pdf", "nuevo");
+        fs.AddFile(name + ".pdf", "viejo");
+        if (lockedTimes != 0) fs.FailMovesTo(name + ".pdf", code::kSharingViolation, lockedTimes);
+    };
+    for (int i = 0; i < 12; ++i) subfolder(i, MemFileSystem::kAlways);
+    for (int i = 12; i < 32; ++i) subfolder(i, 0);
+    subfolder(32, 2);
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs, &recorder);
+    ASSERT_EQ(recorder.Copies().size(), 33u);
+    EXPECT_EQ(recorder.Copies().back().way, CopyWay::kReplaced) << "the last target's two refusals waited out";
+    EXPECT_EQ(fs.Waited(), kRunLockWaits + 30) << "the run's seconds, then the brief hold's two waits";
+}
+
+// A rename refused because the user may write the target but not remove it
+// is no lock: no wait, the system's copy writes into it.
+TEST(CopyRunLocks, ATargetWithoutTheRightToRemoveItIsNotWaitedFor) {
+    MemFileSystem fs;
+    CopyRecorder recorder;
+    fs.AddFile("C:\\datos\\2023\\acta.pdf", "nuevo");
+    fs.AddFile("C:\\datos\\2023.pdf", "viejo");
+    fs.DenyRemovalOf("C:\\datos\\2023.pdf");
+    RecordingWindow window("C:\\datos", "acta.pdf");
+    RunCopy(window, fs, &recorder);
+    ASSERT_EQ(recorder.Copies().size(), 1u);
+    EXPECT_EQ(recorder.Copies().front().way, CopyWay::kRenameRefused);
+    EXPECT_EQ(recorder.Copies().front().result, 0u);
+    EXPECT_EQ(fs.Contents("C:\\datos\\2023.pdf"), "nuevo");
+    EXPECT_EQ(fs.Waited(), 0u);
 }
 
 TEST(CopyRunFolderText, RelativeRootedAndDriveRelativeTextsCopyInTheFolderListed) {

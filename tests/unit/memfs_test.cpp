@@ -256,6 +256,102 @@ TEST_F(MemFs, AFileHeldByAnotherProgramIsMadeWhenMissing) {
     EXPECT_EQ(fs.Contents("C:\\Prog\\ro.pdf"), "ro");
 }
 
+// A removal while another program holds the entry open with delete
+// sharing answers 0 and leaves the name taken, as Windows does and Wine
+// does not show: every look and every making of that name gives 5, the
+// listing still shows it, its folder is not empty, until the holder lets go.
+TEST_F(MemFs, ARemovedEntryHeldWithDeleteSharingStaysDeletePendingUntilLetGo) {
+    fs.AddFile("C:\\Prog\\b\\f.txt", "f");
+    fs.AddFolder("C:\\Prog\\b\\sub");
+    const struct {
+        const char* what;
+        std::string path;
+        bool folder;
+    } cases[] = {{"a file", "C:\\Prog\\b\\f.txt", false}, {"a folder", "C:\\Prog\\b\\sub", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.HoldWithDeleteSharing(c.path);
+        EXPECT_EQ(c.folder ? fs.RemoveFolder(c.path) : fs.RemoveFile(c.path), 0u);
+        EXPECT_TRUE(fs.IsPending(c.path));
+        std::uint32_t attributes = 0;
+        EXPECT_EQ(fs.LookUp(c.path, attributes), 5u);
+        EXPECT_FALSE(fs.Attributes(c.path, attributes));
+        FileIdentity identity;
+        EXPECT_FALSE(fs.Identify(c.path, identity));
+        EXPECT_EQ(fs.MakeFolder(c.path, 0), 5u);
+        std::uint32_t code = 0;
+        EXPECT_EQ(fs.HoldFile(c.path, "x", true, code), nullptr);
+        EXPECT_EQ(code, 5u);
+        EXPECT_EQ(fs.CopyToNewFile("C:\\Prog\\a\\acta.pdf", c.path), 5u);
+        EXPECT_EQ(fs.RemoveFolder("C:\\Prog\\b"), 145u) << "its folder is not empty";
+        std::vector<DirEntry> listed;
+        ASSERT_TRUE(fs.ListEntries(c.path, listed)) << "still listed";
+        EXPECT_FALSE(fs.IsFolder(c.path));
+        EXPECT_FALSE(fs.Contents(c.path).has_value());
+        fs.LetGo(c.path);
+        EXPECT_EQ(fs.LookUp(c.path, attributes), 2u);
+        EXPECT_FALSE(fs.IsPending(c.path));
+    }
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(fs.LookUp("C:\\Prog\\nada\\x", attributes), 3u);
+    EXPECT_EQ(fs.RemoveFolder("C:\\Prog\\b"), 0u) << "empty once the last one went";
+}
+
+TEST_F(MemFs, AnEntryHeldFromWhenItIsMadeAndRemovalsPendingForSomeCalls) {
+    fs.HoldWithDeleteSharing("C:\\Prog\\b\\nuevo.txt");
+    std::uint32_t code = 0;
+    EXPECT_NE(fs.HoldFile("C:\\Prog\\b\\nuevo.txt", "m", true, code), nullptr);
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\b\\nuevo.txt"), 0u);
+    EXPECT_TRUE(fs.IsPending("C:\\Prog\\b\\nuevo.txt")) << "held from when it was made";
+    fs.LetGo("C:\\Prog\\b\\nuevo.txt");
+
+    fs.KeepRemovalsPending(3);
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\ro.pdf"), 0u);
+    std::uint32_t attributes = 0;
+    EXPECT_EQ(fs.LookUp("C:\\Prog\\ro.pdf", attributes), 5u) << "1 call later";
+    EXPECT_EQ(fs.LookUp("C:\\Prog\\ro.pdf", attributes), 5u) << "2 calls later";
+    EXPECT_EQ(fs.LookUp("C:\\Prog\\ro.pdf", attributes), 2u) << "gone at the third call";
+}
+
+// The removal by a mark, as the run's folder removes its own files.
+TEST_F(MemFs, ARemovalByItsMarkRemovesOnlyAFileThatHoldsExactlyIt) {
+    fs.AddFile("C:\\Prog\\b\\marca", "marca");
+    fs.AddFile("C:\\Prog\\b\\otra", "marca y mas");
+    fs.AddFile("C:\\Prog\\b\\fija", "marca");
+    fs.DenyRemovalOf("C:\\Prog\\b\\fija");
+    fs.AddFile("C:\\Prog\\b\\tomada", "marca");
+    fs.Hold("C:\\Prog\\b\\tomada");
+    fs.AddFile("C:\\Prog\\fuera\\marca", "marca");
+    fs.AddLink("C:\\Prog\\b\\enlace", "C:\\Prog\\fuera\\marca");
+    const struct {
+        const char* path;
+        std::uint32_t code;
+        bool stays;
+    } cases[] = {
+        {"C:\\Prog\\b\\marca", 0, false},    {"C:\\Prog\\b\\otra", 13, true},   {"C:\\Prog\\b\\fija", 5, true},
+        {"C:\\Prog\\b\\tomada", 32, true},   {"C:\\Prog\\b\\enlace", 13, true}, {"C:\\Prog\\b\\nada", 2, false},
+        {"C:\\Prog\\nada\\marca", 3, false}, {"C:\\Prog\\b", 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fs.RemoveMarked(c.path, "marca"), c.code);
+        std::uint32_t attributes = 0;
+        EXPECT_EQ(fs.LookUp(c.path, attributes) == 0, c.stays);
+    }
+    EXPECT_EQ(fs.Contents("C:\\Prog\\fuera\\marca"), std::optional<std::string>("marca")) << "a link's file stays";
+    EXPECT_EQ(fs.RemoveFile("C:\\Prog\\b\\fija"), 5u) << "nor removed by name";
+}
+
+TEST_F(MemFs, AnEntryListedAsAReparsePointOfItsTag) {
+    fs.SetReparseTag("C:\\Prog\\b", reparse::kCloud);
+    std::vector<DirEntry> entries;
+    ASSERT_TRUE(fs.ListEntries("C:\\Prog\\b", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].attributes & attr::kReparsePoint, 0u);
+    EXPECT_EQ(entries[0].reparseTag, reparse::kCloud);
+    EXPECT_FALSE(reparse::LeadsElsewhere(entries[0]));
+}
+
 TEST(MemFsDoubleByte, LetterCaseIsNeverFoldedInsideACharacter) {
     for (const DoubleByteCaseRow& row : DoubleByteCaseRows()) {
         SCOPED_TRACE(row.what);

@@ -14,6 +14,7 @@
 //   quorvane_bench --trees [--reps 5] [--cases ...]
 //   quorvane_bench --root Z:\tmp\quorvane-bench --first-run a3000 [--ordinary]
 //   quorvane_bench --exe A.exe --versus B.exe --root Z:\tmp\quorvane-bench --cases versus [--reps 5]
+//                  (both builds over 1,000 and 10,000 subfolders, targets present and absent)
 //
 // With --trees it lists the trees that the chosen cases run on instead, one
 // line per case: KEY FOLDER SUBFOLDERS TARGETS FILE_BYTES CP_REPS. From that
@@ -166,8 +167,12 @@ void ListCase(const Options& o, const Tree& tree, int reps) {
 }
 
 // Two builds of the program (--exe, --versus), each run through the window
-// over 10,000 subfolders with every target present, alternating run by run
-// (ABAB) so that the machine's drift falls on both alike.
+// over the tree with every target present (a repeated run) and with every
+// target removed before each run (a first run, which makes them again),
+// alternating run by run (ABAB) so that the machine's drift falls on both
+// alike.
+const char* const kVersusRuns[] = {"repeated", "first"};
+
 void VersusCase(const Options& o, const Tree& tree) {
     const std::string key = "versus/" + std::to_string(tree.subfolders);
     if (Listed(o, key, tree, 0)) return;
@@ -178,17 +183,39 @@ void VersusCase(const Options& o, const Tree& tree) {
     if (names.size() != n) Fail(folder + " lists " + std::to_string(names.size()));
     TimeBareLoop(folder, names);  // every target exists and the cache is warm
     for (int r = 0; r < o.reps; ++r) {
-        for (const auto& [variant, exe] : {std::pair{"exe", &o.exe}, std::pair{"versus", &o.versus}}) {
-            const WindowRun run = TimeWindowRun(*exe, folder);
-            CheckWindowRun(run, n, folder);
-            Record(key + "/" + variant, run.seconds);
+        for (const std::string run : kVersusRuns) {
+            const std::string runKey = key + "/" + run;
+            for (const auto& [variant, exe] : {std::pair{"exe", &o.exe}, std::pair{"versus", &o.versus}}) {
+                if (run == "first") DeleteTargets(folder, names);
+                const WindowRun timed = TimeWindowRun(*exe, folder);
+                CheckWindowRun(timed, n, folder);
+                Record(runKey + "/" + variant, timed.seconds);
+            }
+            Record(runKey + "/ratio", Last(runKey + "/exe") / Last(runKey + "/versus"));
+            std::fprintf(stderr, "bench: %s round %d: exe %.2f s versus %.2f s, ratio %.3f\n", runKey.c_str(), r + 1,
+                         Last(runKey + "/exe"), Last(runKey + "/versus"), Last(runKey + "/ratio"));
         }
-        std::fprintf(stderr, "bench: %s round %d: exe %.2f s versus %.2f s, ratio %.3f\n", key.c_str(), r + 1,
-                     Last(key + "/exe"), Last(key + "/versus"), Last(key + "/exe") / Last(key + "/versus"));
     }
-    std::printf("\nWhole run through the window, %zu subfolders, targets present, %d rounds ABAB:\n", n, o.reps);
-    std::printf("  --exe %s median\n  --versus %s median\n  exe / versus %s\n", Seconds(Median(key + "/exe")).c_str(),
-                Seconds(Median(key + "/versus")).c_str(), Ratio(Median(key + "/exe"), Median(key + "/versus")).c_str());
+}
+
+void PrintVersusTable(const Options& o) {
+    std::printf("\nWhole run through the window, --exe against --versus, %d rounds ABAB, medians in seconds\n\n",
+                o.reps);
+    const std::vector<int> w = {22, 9, 9, 12, 16};
+    PrintRow({"run", "--exe", "--versus", "exe/versus", "rounds' ratios"}, w);
+    PrintRow({"---------------------:", "--------:", "--------:", "-----------:", "---------------:"}, w);
+    for (const Tree* tree : {&kPresent1000, &kPresent10000}) {
+        for (const std::string run : kVersusRuns) {
+            const std::string key = "versus/" + std::to_string(tree->subfolders) + "/" + run;
+            if (!Has(key + "/exe")) continue;
+            char ratios[32];
+            std::snprintf(ratios, sizeof ratios, "%.3f", Median(key + "/ratio"));
+            PrintRow({std::to_string(tree->subfolders) + (run == "first" ? " first run" : " repeated run"),
+                      Seconds(Median(key + "/exe")), Seconds(Median(key + "/versus")),
+                      Ratio(Median(key + "/exe"), Median(key + "/versus")), ratios},
+                     w);
+        }
+    }
 }
 
 // The runs without a window at 100,000 subfolders, interleaved, fewer times
@@ -304,6 +331,9 @@ void PartsCase(const Options& o, const Tree& tree, int reps) {
     for (int r = 0; r < reps; ++r) {
         TimeRunCalls(key + "/calls", folder);
         TimeParts(key, folder, names);
+        // And a first run, which makes the targets again.
+        DeleteTargets(folder, names);
+        TimeRunCalls(key + "/first-calls", folder);
         std::fprintf(stderr,
                      "bench: %s rep %d: identify %.1f us, temporary %.1f us, rename %.1f us, in place %.1f us; "
                      "open %.1f, standard information %.1f, final path %.1f, security %.1f, times %.1f, close %.1f "
@@ -457,6 +487,21 @@ void PrintListingTable() {
     }
 }
 
+// Where one null-window run timed by TimeRunCalls under `key` spent its
+// time, file operation by file operation.
+void PrintRunCalls(const std::string& key, const char* run) {
+    const double seconds = Median(key + "run");
+    std::printf("  %s null-window run of %.2f s: where it goes, seconds (calls):", run, seconds);
+    double inCalls = 0;
+    for (const char* call : kRunCalls) {
+        const std::string k = key + call;
+        if (!Has(k)) continue;
+        inCalls += Median(k);
+        std::printf(" %s %.2f (%.0f)", call, Median(k), Median(k + "/calls"));
+    }
+    std::printf("; the rest %.2f\n", seconds - inCalls);
+}
+
 void PrintBigAndProbe() {
     if (Has("big/window")) {
         const double bytes = Median("big/bytes");
@@ -487,16 +532,8 @@ void PrintBigAndProbe() {
                     Median(parts + "rename-open"), Median(parts + "rename-time"), Median(parts + "rename-call"),
                     Median(parts + "rename-close"),
                     Median(parts + "linuxform") > 0 ? "in Wine's Linux form" : "in the drive's form");
-        const double run = Median(parts + "calls/run");
-        std::printf("  a null-window run of %.2f s: where it goes, seconds (calls):", run);
-        double inCalls = 0;
-        for (const char* call : kRunCalls) {
-            const std::string k = parts + "calls/" + call;
-            if (!Has(k)) continue;
-            inCalls += Median(k);
-            std::printf(" %s %.2f (%.0f)", call, Median(k), Median(k + "/calls"));
-        }
-        std::printf("; the rest %.2f\n", run - inCalls);
+        PrintRunCalls(parts + "calls/", "a repeated");
+        PrintRunCalls(parts + "first-calls/", "a first");
     }
     const std::string probe = "probe/10000/";
     if (Has(probe + "status")) {
@@ -566,7 +603,9 @@ int main(int argc, char** argv) {
 
     // Its own comparison only, never among the cases run by default.
     if (o.Has("versus")) {
+        VersusCase(o, kPresent1000);
         VersusCase(o, kPresent10000);
+        if (!o.listTrees) PrintVersusTable(o);
         return 0;
     }
     if (o.Has("list")) {

@@ -406,6 +406,21 @@ public:
     bool SameNameIgnoringCase(const std::string& a, const std::string& b) override {
         return Timed("SameNameIgnoringCase", [&] { return ForwardingFileOps::SameNameIgnoringCase(a, b); });
     }
+    std::string FoldedName(const std::string& name) override {
+        return Timed("FoldedName", [&] { return ForwardingFileOps::FoldedName(name); });
+    }
+    std::uint32_t FileIdOf(const std::string& path, FileId& id) override {
+        return Timed("FileIdOf", [&] { return ForwardingFileOps::FileIdOf(path, id); });
+    }
+    std::uint32_t StampOf(const std::string& path, FileStamp& stamp) override {
+        return Timed("StampOf", [&] { return ForwardingFileOps::StampOf(path, stamp); });
+    }
+    std::uint32_t MakeEmptyFile(const std::string& path, FileId& id) override {
+        return Timed("MakeEmptyFile", [&] { return ForwardingFileOps::MakeEmptyFile(path, id); });
+    }
+    std::uint32_t RemoveIfSameFile(const std::string& path, const FileId& id) override {
+        return Timed("RemoveIfSameFile", [&] { return ForwardingFileOps::RemoveIfSameFile(path, id); });
+    }
     std::string ErrorText(std::uint32_t code) override {
         return Timed("ErrorText", [&] { return ForwardingFileOps::ErrorText(code); });
     }

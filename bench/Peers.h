@@ -51,8 +51,9 @@ void TimeParts(const std::string& key, const std::string& folder, const NameList
 // KEY/run (seconds), KEY/CALL (seconds in all) and KEY/CALL/calls.
 void TimeRunCalls(const std::string& key, const std::string& folder);
 inline const char* const kRunCalls[] = {
-    "ListEntries",   "IsDevice", "Attributes", "CopyReplacing",        "CopyToNewFile", "MoveReplacing",
-    "MoveToNewName", "Identify", "RemoveFile", "SameNameIgnoringCase", "ErrorText"};
+    "ListEntries",   "IsDevice",         "Attributes",           "CopyReplacing", "CopyToNewFile", "MoveReplacing",
+    "MoveToNewName", "Identify",         "RemoveFile",           "FoldedName",    "FileIdOf",      "StampOf",
+    "MakeEmptyFile", "RemoveIfSameFile", "SameNameIgnoringCase", "ErrorText"};
 // A "for /d ... copy /y" batch file, written to `batch`, run by cmd.
 double TimeCmdLoop(const std::string& batch, const std::string& folder);
 double TimeListing(const std::string& folder, std::size_t& count);

@@ -8,6 +8,11 @@
 # the real window is timed against.
 #
 #   scripts/bench.sh [--reps N] [--cases present,list,absent,long,big,probe,parts,huge,growth,reads]
+#   scripts/bench.sh [--reps N] --versus PATH
+#
+# With --versus, PATH is another build of Quorvane.exe (say, of an earlier
+# commit), and the benchmark runs only the versus case: this tree's build
+# and that one through the window, run by run in turn.
 #
 # QUORVANE_BENCH_DIR (default build-bench/) holds the build and the Wine
 # prefix; QUORVANE_BENCH_TREES (default /tmp/quorvane-bench) the trees.
@@ -18,13 +23,20 @@ quorvane_setup
 
 reps=5
 cases=()  # without --cases, quorvane_bench.exe runs all of them
+versus=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
     --cases) cases=(--cases "$2"); shift 2 ;;
+    --versus) versus=(--versus "$2"); shift 2 ;;
     *) echo "bench: unknown option $1" >&2; exit 2 ;;
   esac
 done
+if [ ${#versus[@]} -gt 0 ]; then
+  [ -f "${versus[1]}" ] || { echo "bench: --versus ${versus[1]}: no such file" >&2; exit 2; }
+  versus[1]="$(cd "$(dirname "${versus[1]}")" && pwd)/$(basename "${versus[1]}")"
+  cases=(--cases versus)
+fi
 
 build="${QUORVANE_BENCH_DIR:-$root/build-bench}"
 trees="${QUORVANE_BENCH_TREES:-/tmp/quorvane-bench}"
@@ -38,6 +50,7 @@ cmake --build "$build/win64" -j "$(nproc)" --target Quorvane quorvane_bench quor
 
 bench_exe="$build/win64/bench/quorvane_bench.exe"
 winpath() { echo "Z:${1//\//\\}"; }
+[ ${#versus[@]} -eq 0 ] || versus[1]="$(winpath "${versus[1]}")"
 
 source "$root/scripts/wine-env.sh"
 # The trees belong to whoever runs the benchmark: Wine runs as that user.
@@ -130,7 +143,7 @@ echo "== Windows measurements under Wine"
 "$root/scripts/wine-run.sh" "$bench_exe" \
   --exe "$(winpath "$build/win64/app/Quorvane.exe")" --peer "$(winpath "$build/win64/bench/quorvane_peer.exe")" \
   --root "$(winpath "$trees")" \
-  --linux "$(winpath "$linux")" --reps "$reps" "${cases[@]}"
+  --linux "$(winpath "$linux")" --reps "$reps" "${cases[@]}" "${versus[@]}"
 echo
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(wine --version 2>/dev/null)"
 quorvane_wine_stop

@@ -638,10 +638,12 @@ TEST_P(CopyWayTable, EachWayOfTheCopyLeavesTheTargetWhatItWasAndNothingOfTheRun)
         const std::string prefix = FolderPrefix(tree->Path("lista"), codePage);
         const std::string shownSource = prefix + "2023\\" + row.fileName;
         const std::string shownTarget = prefix + "2023" + Extension(row.fileName, codePage);
-        // The system's text as the log shows it: without the full stop and
-        // the line break that close it.
+        // The system's text as the log shows it: without the line break that
+        // closes it, and the full stop before it (an ideographic full stop,
+        // as Japanese texts end, is no full stop and stays).
         std::string text = tree->Fs().ErrorText(row.code);
-        if (text.size() >= 3 && text.compare(text.size() - 3, 3, ".\r\n") == 0) text.resize(text.size() - 3);
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        if (!text.empty() && text.back() == '.') text.pop_back();
         const std::string line = row.code == 0 ? expected::CopiedLine(shownSource, shownTarget)
                                                : expected::ErrorLine(shownSource, shownTarget, text);
         EXPECT_EQ(run.log, std::vector<std::string>{line});

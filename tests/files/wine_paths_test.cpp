@@ -406,7 +406,7 @@ void CheckRunsAlike(TempTree& withForm, TempTree& without, int subfolders) {
         const RunResult linux = RunOn(withForm, true);
         const RunResult ordinary = RunOn(without, false);
         ExpectSameRuns(linux, ordinary);
-        // What the ordinary form gives, as the README's table says.
+        // What the ordinary form gives, as the table of docs/how-a-copy-is-made.md says.
         EXPECT_EQ(ordinary.log.back(), expected::Counts(subfolders + 8, 0));
         EXPECT_EQ(ordinary.files.count("d\\BETA.pdf"), 1u) << "the stored name stays";
         EXPECT_EQ(ordinary.files.count("d\\beta.PDF"), 0u);

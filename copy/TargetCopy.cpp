@@ -104,6 +104,37 @@ bool TargetCopy::CopiedWhole(const std::string& source, const std::string& copy)
     return fs_.StampOf(copy, taken) == 0 && fs_.StampOf(source, now) == 0 && taken == now;
 }
 
+// `code`: the result of the system's copy onto `copied`, which `copy` makes
+// again; made once more when the source was written meanwhile, else it is
+// a source in use.
+std::uint32_t TargetCopy::AgainIfRewritten(std::uint32_t code, const std::string& source, const std::string& copied,
+                                           const std::function<std::uint32_t()>& copy) {
+    if (code != 0 || CopiedWhole(source, copied)) return code;
+    code = copy();
+    return code == 0 && !CopiedWhole(source, copied) ? code::kSharingViolation : code;
+}
+
+// The copy to a new temporary, waiting out a moment's lock on the source
+// and made once more when the source was written meanwhile: nothing when
+// `temporary` holds the whole copy, else what the copy then comes to.
+std::optional<CopyOutcome> TargetCopy::ToTemporary(const std::string& source, const std::string& target,
+                                                   std::string& temporary) {
+    for (int attempt = 0;; ++attempt) {
+        temporary = work_.NextTemporary();
+        // Unless the copy made the temporary: then it broke part-way.
+        const auto nothingMade = [&](std::uint32_t) {
+            std::uint32_t ignored = 0;
+            return !fs_.Attributes(temporary, ignored);
+        };
+        const std::uint32_t copied = work_.WaitingOut(
+            kLockedCopy, [&] { return fs_.CopyToNewFile(source, temporary); }, nothingMade);
+        if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
+        if (CopiedWhole(source, temporary)) return std::nullopt;
+        work_.Remove(temporary);
+        if (attempt == 1) return CopyOutcome{code::kSharingViolation, CopyWay::kSourceRewritten};
+    }
+}
+
 bool TargetCopy::IsSource(const FileId& id) {
     if (!sourceIds_) {
         std::vector<FileId> ids;
@@ -138,13 +169,8 @@ CopyOutcome TargetCopy::InPlace(const std::string& source, const std::string& ta
     // A moment's lock is waited out, but not again after the rename waited
     // it out.
     const bool waited = way == CopyWay::kRenameRefused || way == CopyWay::kNewNameRefused;
-    std::uint32_t code = waited ? copy() : work_.WaitingOut(kLockedCopy, copy);
-    // A source written meanwhile is copied once more; then the line says so.
-    if (code == 0 && !CopiedWhole(source, target)) {
-        code = copy();
-        if (code == 0 && !CopiedWhole(source, target)) code = code::kSharingViolation;
-    }
-    return CopyOutcome{code, way};
+    const std::uint32_t code = waited ? copy() : work_.WaitingOut(kLockedCopy, copy);
+    return CopyOutcome{AgainIfRewritten(code, source, target, copy), way};
 }
 
 CopyOutcome TargetCopy::AfterFailedCopy(const std::string& source, const std::string& target,
@@ -209,21 +235,13 @@ CopyOutcome TargetCopy::NewAtItsName(const std::string& source, const std::strin
     const std::uint32_t making = fs_.MakeEmptyFile(target, made);
     if (NameTaken(making)) {
         // Taken since the listing: the ordinary way from there on.
-        const std::string temporary = work_.NextTemporary();
-        const std::uint32_t copied = fs_.CopyToNewFile(source, temporary);
-        if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
-        if (!CopiedWhole(source, temporary)) {
-            work_.Remove(temporary);
-            return CopyOutcome{code::kSharingViolation, CopyWay::kSourceRewritten};
-        }
+        std::string temporary;
+        if (const std::optional<CopyOutcome> failed = ToTemporary(source, target, temporary)) return *failed;
         return MadeSinceListed(source, target, temporary);
     }
     if (making != 0) return CopyOutcome{making, CopyWay::kNewHere};
-    std::uint32_t copied = fs_.CopyReplacing(source, target);
-    if (copied == 0 && !CopiedWhole(source, target)) {
-        copied = fs_.CopyReplacing(source, target);
-        if (copied == 0 && !CopiedWhole(source, target)) copied = code::kSharingViolation;
-    }
+    const auto copy = [&] { return fs_.CopyReplacing(source, target); };
+    const std::uint32_t copied = AgainIfRewritten(copy(), source, target, copy);
     if (copied != 0) fs_.RemoveIfSameFile(target, made);
     return CopyOutcome{copied, CopyWay::kNewHere};
 }
@@ -247,23 +265,8 @@ CopyOutcome TargetCopy::CopyOnce(const std::string& source, const std::string& t
     } else if (work_.NewTargetsInPlace()) {
         return NewAtItsName(source, target);
     }
-    // The copy is made again once when the source was written meanwhile.
     std::string temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = work_.NextTemporary();
-        // A source that a scanner holds a moment is waited out too.
-        // Unless the copy made the temporary: then it broke part-way.
-        const auto nothingMade = [&](std::uint32_t) {
-            std::uint32_t ignored = 0;
-            return !fs_.Attributes(temporary, ignored);
-        };
-        const std::uint32_t copied = work_.WaitingOut(
-            kLockedCopy, [&] { return fs_.CopyToNewFile(source, temporary); }, nothingMade);
-        if (copied != 0) return AfterFailedCopy(source, target, temporary, copied);
-        if (CopiedWhole(source, temporary)) break;
-        work_.Remove(temporary);
-        if (attempt == 1) return CopyOutcome{code::kSharingViolation, CopyWay::kSourceRewritten};
-    }
+    if (const std::optional<CopyOutcome> failed = ToTemporary(source, target, temporary)) return *failed;
     if (existing != nullptr) return Replace(source, target, *existing, identity, temporary);
 
     const std::uint32_t moved = work_.WaitingOut(kLockedRename, [&] { return fs_.MoveToNewName(temporary, target); });

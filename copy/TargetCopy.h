@@ -149,6 +149,10 @@ private:
     bool WorkFolderReady();
     CopyWay Examine(const std::string& source, const DirEntry& existing, FileIdentity& identity);
     bool CopiedWhole(const std::string& source, const std::string& copy);
+    std::uint32_t AgainIfRewritten(std::uint32_t code, const std::string& source, const std::string& copied,
+                                   const std::function<std::uint32_t()>& copy);
+    std::optional<CopyOutcome> ToTemporary(const std::string& source, const std::string& target,
+                                           std::string& temporary);
     bool IsSource(const FileId& id);
     CopyOutcome InPlace(const std::string& source, const std::string& target, CopyWay way);
     CopyOutcome AfterFailedCopy(const std::string& source, const std::string& target, const std::string& temporary,

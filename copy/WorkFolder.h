@@ -20,6 +20,7 @@
 // 2 and 3 say that a name is free.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -181,20 +182,16 @@ std::uint32_t WorkFolder::WaitingOut(std::span<const std::uint32_t> passing, Att
 template <typename Attempt, typename MayPass>
 std::uint32_t WorkFolder::WaitingOut(std::span<const std::uint32_t> passing, Attempt attempt, MayPass mayPass) {
     std::uint32_t code = attempt();
+    const auto locked = [&] { return std::find(passing.begin(), passing.end(), code) != passing.end(); };
     std::uint32_t waited = 0;
-    bool locked = false;
     for (const std::uint32_t wait : kLockWaits) {
-        locked = false;
-        for (const std::uint32_t lock : passing) locked = locked || code == lock;
-        if (!locked || wait > waitsLeft_ || !mayPass(code)) break;
+        if (!locked() || wait > waitsLeft_ || !mayPass(code)) break;
         waitsLeft_ -= wait;
         waited += wait;
         fs_.Wait(wait);
         code = attempt();
     }
-    locked = false;
-    for (const std::uint32_t lock : passing) locked = locked || code == lock;
-    if (!locked) {
+    if (!locked()) {
         waitsLeft_ += waited;  // the lock passed: those waits were worth it
     } else {
         waitedInVain_ = true;

@@ -131,24 +131,10 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
     // file made for it, and a rename that fails removes that file, proven by
     // its identity, and no other. (Wine refuses a rename onto a file still
     // open, whatever its sharing.)
-    std::wstring wideTo;
-    if (!WidePath(to, wideTo)) return ERROR_INVALID_NAME;
-    const HANDLE made = CreateFileW(wideTo.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (made == INVALID_HANDLE_VALUE) {
-        // A taken name, as the plain rename answers it.
-        const std::uint32_t code = LastFailure();
-        return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
-    }
-    paths_.Made(to);
     FileId id;
-    if (!FileIndexOfOpen(made, id)) {
-        const std::uint32_t code = LastFailure();
-        RemoveOpen(made);
-        CloseHandle(made);
-        return code;
-    }
-    CloseHandle(made);
+    const std::uint32_t made = MakeEmptyFile(to, id);
+    // A taken name, as the plain rename answers it.
+    if (made != 0) return made == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : made;
     const std::uint32_t moved = MoveReplacing(from, to, 0);
     if (moved != 0) RemoveIfSameFile(to, id);
     return moved;
@@ -157,7 +143,8 @@ std::uint32_t Win32FileOps::MoveToNewName(const std::string& from, const std::st
 std::uint32_t Win32FileOps::MakeEmptyFile(const std::string& path, FileId& id) {
     std::wstring wide;
     if (!WidePath(path, wide)) return ERROR_INVALID_NAME;
-    const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    // With the right to remove it, through this handle alone.
+    const HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
     if (made == INVALID_HANDLE_VALUE) return LastFailure();
     paths_.Made(path);

@@ -24,15 +24,6 @@ private:
     HANDLE handle_;
 };
 
-// The first bytes of an open file, up to `most`; false when it cannot be read.
-bool ReadStart(HANDLE file, std::size_t most, std::string& bytes) {
-    bytes.assign(most, '\0');
-    DWORD read = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(most), &read, nullptr)) return false;
-    bytes.resize(read);
-    return true;
-}
-
 constexpr std::size_t kMostMarkBytes = 512;
 
 }  // namespace

@@ -45,10 +45,5 @@ bool Win32FileOps::IsFile(const std::string& path) {
 }
 
 bool Win32FileOps::Attributes(const std::string& path, std::uint32_t& attributes) {
-    std::wstring wide;
-    if (!WidePath(path, wide)) return false;
-    const DWORD found = GetFileAttributesW(wide.c_str());
-    if (found == INVALID_FILE_ATTRIBUTES) return false;
-    attributes = found;
-    return true;
+    return LookUp(path, attributes) == 0;
 }

@@ -29,18 +29,14 @@ std::uint32_t Win32FileOps::RemoveMarked(const std::string& path, const std::str
                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastFailure();
     // One byte more than the mark, so that a longer file is no mark.
-    std::string bytes(mark.size() + 1, '\0');
-    DWORD read = 0;
+    std::string bytes;
     std::uint32_t code = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+    if (!ReadStart(file, mark.size() + 1, bytes)) {
         code = LastFailure();
-    } else if (bytes.compare(0, read, mark) != 0 || read != mark.size()) {
+    } else if (bytes != mark) {
         code = ERROR_INVALID_DATA;
-    } else {
-        FILE_DISPOSITION_INFO disposition{};
-        disposition.DeleteFile = TRUE;
-        if (!SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
-            code = LastFailure();
+    } else if (!RemoveOpen(file)) {
+        code = LastFailure();
     }
     CloseHandle(file);
     return code;

@@ -121,3 +121,12 @@ inline bool FileIndexOfOpen(HANDLE file, FileId& id) {
     id = FileId{0, 0, static_cast<std::uint64_t>(index.QuadPart)};
     return true;
 }
+
+// The first bytes of an open file, up to `most`; false when it cannot be read.
+inline bool ReadStart(HANDLE file, std::size_t most, std::string& bytes) {
+    bytes.assign(most, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(most), &read, nullptr)) return false;
+    bytes.resize(read);
+    return true;
+}

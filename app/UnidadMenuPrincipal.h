@@ -4,7 +4,6 @@
 #pragma once
 
 #include <iterator>
-
 #include <span>
 #include <string>
 #include <utility>

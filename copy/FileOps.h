@@ -41,12 +41,10 @@ inline constexpr std::uint32_t kMountPoint = 0xA0000003;
 inline constexpr std::uint32_t kSymbolicLink = 0xA000000C;
 inline constexpr std::uint32_t kDeduplicated = 0x80000013;
 inline constexpr std::uint32_t kCompressed = 0x80000017;
-// The cloud tags: 0x9000001A and its sixteen variants 0x9000?01A.
+// The cloud tag (its sixteen variants are 0x9000?01A).
 inline constexpr std::uint32_t kCloud = 0x9000001A;
-inline constexpr std::uint32_t kCloudMask = 0xFFFF0FFF;
 inline constexpr std::uint32_t kNameSurrogate = 0x20000000;
 
-inline constexpr bool IsCloud(std::uint32_t tag) { return (tag & kCloudMask) == kCloud; }
 // Whether an entry leads elsewhere: a reparse point of a name-surrogate
 // tag, or of a tag the system did not give (an unknown reparse point is
 // taken for a link, the safe reading).

@@ -295,7 +295,7 @@ void TApplication::ShowException(const Exception& error) {
     std::vector<HWND> enabled;
     EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&enabled));
     HWND active = GetActiveWindow();
-    HWND owner = BoxOwner(active);
+    const HWND owner = BoxOwner(active);
     {
         const BoxModality modal(owner, std::move(enabled));
         ShowBox(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);

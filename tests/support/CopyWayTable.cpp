@@ -755,6 +755,8 @@ TEST_P(CopyWayTable, NoCopyWritesASourceThroughATarget) {
             continue;
         }
         const Files before = tree->Files();
+        std::map<std::string, std::string> sourceFolders;
+        for (const std::string name : {"a", "b", "c"}) sourceFolders[name] = tree->FolderState("lista\\" + name);
 
         const RunResult run = RunOnce(*tree, "acta.pdf", nullptr);
 
@@ -769,6 +771,7 @@ TEST_P(CopyWayTable, NoCopyWritesASourceThroughATarget) {
         EXPECT_EQ(tree->Files(), expected);
         for (const std::string name : {"a", "b", "c"}) {
             EXPECT_EQ(tree->Files()[SourceOf(name)], BytesOf(name)) << "the source of " << name;
+            EXPECT_EQ(tree->FolderState("lista\\" + name), sourceFolders[name]) << "the folder of " << name;
         }
     }
 }
